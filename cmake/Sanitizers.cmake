@@ -1,0 +1,10 @@
+# Sanitizers apply to everything built, so the platform, the library and the tests agree.
+if(AFX_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(AFX_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT AFX_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "AFX_SANITIZE must be '', 'address' or 'thread'")
+endif()

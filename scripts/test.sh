@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the dev and asan presets run the whole suite, tsan runs the tests
+# of threads, trace and clipboard, and a Clang build proves the tree builds warning-free there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+jobs=$(nproc)
+run_preset() {
+  local preset=$1
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+}
+
+run_preset dev
+run_preset asan
+run_preset tsan
+run_preset clang

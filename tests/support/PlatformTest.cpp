@@ -1,0 +1,194 @@
+#include "tests/support/PlatformTest.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace afx::test {
+
+namespace {
+const char* kindName(platform::HandleKind kind) {
+    switch (kind) {
+    case platform::HandleKind::Window: return "windows";
+    case platform::HandleKind::Menu: return "menus";
+    case platform::HandleKind::Accelerator: return "accelerator tables";
+    case platform::HandleKind::Icon: return "icons";
+    case platform::HandleKind::Cursor: return "cursors";
+    case platform::HandleKind::Module: return "modules";
+    case platform::HandleKind::Kernel: return "kernel objects";
+    case platform::HandleKind::GlobalMemory: return "global memory blocks";
+    case platform::HandleKind::Brush: return "brushes";
+    default: return "objects";
+    }
+}
+
+std::map<std::string, ChildMain>& childRegistry() {
+    static std::map<std::string, ChildMain> registry;
+    return registry;
+}
+} // namespace
+
+TempDir::TempDir() {
+    const char* base = std::getenv("AFX_TEST_TMP");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/afxtest-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data()))
+        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void PlatformTest::SetUp() {
+    temp_ = std::make_unique<TempDir>();
+    std::filesystem::create_directories(temp_->file("runtime"));
+    std::filesystem::permissions(temp_->file("runtime"), std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(temp_->file("config"));
+    ::setenv("XDG_RUNTIME_DIR", temp_->file("runtime").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", temp_->file("config").c_str(), 1);
+    for (std::size_t k = 1; k < liveAtStart_.size(); ++k)
+        liveAtStart_[k] = platform::liveHandleCount(platform::HandleKind(k));
+}
+
+void PlatformTest::TearDown() {
+    for (std::size_t k = 1; k < liveAtStart_.size(); ++k) {
+        auto kind = platform::HandleKind(k);
+        EXPECT_EQ(platform::liveHandleCount(kind), liveAtStart_[k])
+            << "live " << kindName(kind) << " at the end of the test differ from the start";
+    }
+    temp_.reset();
+}
+
+bool registerChildMain(const char* name, ChildMain main) {
+    childRegistry()[name] = main;
+    return true;
+}
+
+int runChildIfRequested(int argc, char** argv) {
+    if (argc < 3 || std::strcmp(argv[1], "--afx-child") != 0)
+        return -1;
+    auto it = childRegistry().find(argv[2]);
+    if (it == childRegistry().end())
+        return 127;
+    std::vector<std::string> args(argv + 3, argv + argc);
+    return it->second(args);
+}
+
+ChildProcess::ChildProcess(const std::string& entry, std::vector<std::string> args,
+                           bool captureOutput) {
+    int pipeFds[2] = {-1, -1};
+    if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    std::vector<std::string> argvStrings{"/proc/self/exe", "--afx-child", entry};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> childArgv;
+    for (auto& s : argvStrings)
+        childArgv.push_back(s.data());
+    childArgv.push_back(nullptr);
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        throw std::runtime_error("readlink /proc/self/exe failed");
+    exe[n] = '\0';
+    pid_ = ::fork();
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        if (captureOutput) {
+            ::dup2(pipeFds[1], STDOUT_FILENO);
+        }
+        ::execv(exe, childArgv.data());
+        ::_exit(126);
+    }
+    if (captureOutput) {
+        ::close(pipeFds[1]);
+        outFd_ = pipeFds[0];
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    if (!reaped_ && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status;
+        ::waitpid(pid_, &status, 0);
+    }
+    if (outFd_ >= 0)
+        ::close(outFd_);
+}
+
+int ChildProcess::wait(std::chrono::milliseconds timeout) {
+    if (reaped_)
+        return status_;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            reaped_ = true;
+            if (WIFEXITED(status))
+                status_ = WEXITSTATUS(status);
+            else if (WIFSIGNALED(status))
+                signal_ = WTERMSIG(status);
+            return status_;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void ChildProcess::kill(int signal) {
+    if (!reaped_ && pid_ > 0)
+        ::kill(pid_, signal);
+}
+
+bool ChildProcess::readLine(std::string& line, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        auto nl = buffered_.find('\n');
+        if (nl != std::string::npos) {
+            line = buffered_.substr(0, nl);
+            buffered_.erase(0, nl + 1);
+            return true;
+        }
+        if (outFd_ < 0)
+            return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{outFd_, POLLIN, 0};
+        if (::poll(&p, 1, int(left.count())) <= 0)
+            return false;
+        char buf[512];
+        ssize_t n = ::read(outFd_, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        buffered_.append(buf, std::size_t(n));
+    }
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+} // namespace afx::test

@@ -1,0 +1,16 @@
+// The main of every test binary: runs a child entry point when started as a child process,
+// the tests otherwise.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace afx::test {
+int runChildIfRequested(int argc, char** argv);
+}
+
+int main(int argc, char** argv) {
+    int child = afx::test::runChildIfRequested(argc, argv);
+    if (child >= 0)
+        return child;
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
