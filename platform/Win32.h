@@ -1,0 +1,5 @@
+// The Windows API of the platform: everything of the base, kernel and user layers.
+#pragma once
+
+#include "platform/base/Base.h"
+#include "platform/kernel/Kernel.h"

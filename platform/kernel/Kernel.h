@@ -1,0 +1,7 @@
+// Every kernel service of the platform.
+#pragma once
+
+#include "platform/kernel/CriticalSection.h"
+#include "platform/kernel/KernelObject.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/Runtime.h"

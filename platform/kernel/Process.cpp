@@ -1,0 +1,20 @@
+#include "platform/kernel/Process.h"
+
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+DWORD WINAPI GetCurrentThreadId() {
+    // The kernel's thread id: unique in the system while the thread lives, like Win32's.
+    thread_local const DWORD id = DWORD(::gettid());
+    return id;
+}
+
+void WINAPI Sleep(DWORD dwMilliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+}
+
+DWORD WINAPI GetTickCount() {
+    using namespace std::chrono;
+    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
