@@ -13,7 +13,7 @@ TEST_F(RuntimeDir, EncodedNamesStayInsideTheirDirectory) {
         const char* name;
         const char* file;
     } cases[] = {
-        {"Sample Class", "Sample%20Class"}, {"../../etc/passwd", "%2E.%2F%2E.%2Fetc%2Fpasswd"},
+        {"Sample Class", "Sample%20Class"}, {"../../etc/passwd", "%2E.%2F..%2Fetc%2Fpasswd"}, {"..", "%2E."},
         {".hidden", "%2Ehidden"},           {"", "%"},
         {"a/b", "a%2Fb"},                   {"x%y", "x%25y"},
     };
