@@ -324,12 +324,6 @@ std::optional<std::string> writeTemporary(const std::string& dir, const std::str
     return std::nullopt;
 }
 
-void syncDirectory(const std::string& dir) {
-    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd)
-        ::fsync(fd.get());
-}
-
 BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     if (!section) {
         // With nothing named there is nothing to flush: every write is on disk when it returns.
@@ -420,7 +414,6 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         ::unlink(temporary->c_str());
         return FALSE;
     }
-    syncDirectory(dir);
     cache().forget(path);
     cache().forget(target);
     SetLastError(ERROR_SUCCESS);
