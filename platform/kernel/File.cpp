@@ -21,8 +21,12 @@ namespace {
 constexpr DWORD kReadRights = GENERIC_READ | GENERIC_ALL | FILE_READ_DATA;
 constexpr DWORD kWriteRights = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA;
 
+} // namespace
+
 // "COMn" and "\\.\COMn" (n 1..256, any case) name the n-th serial line; nothing else does.
-std::string devicePath(const char* name) {
+std::string afx::platform::fileSystemPath(const char* name) {
+    if (!name)
+        return {};
     const char* p = name;
     if (std::strncmp(p, "\\\\.\\", 4) == 0)
         p += 4;
@@ -39,6 +43,8 @@ std::string devicePath(const char* name) {
     }
     return name;
 }
+
+namespace {
 
 // The sharing records of one open: a read lock on each byte that describes it, far beyond any
 // real data so that no byte-range lock of a program on its own data meets them.
@@ -175,7 +181,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         return INVALID_HANDLE_VALUE;
     }
 
-    const std::string path = devicePath(lpFileName);
+    const std::string path = fileSystemPath(lpFileName);
     // Writers open for reading too where they may, so that their sharing records (read locks)
     // can be set; what the handle may do is still checked against the access asked for.
     int base = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (appendOnly ? O_APPEND : 0);

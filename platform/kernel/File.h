@@ -41,6 +41,8 @@
 #define INVALID_SET_FILE_POINTER ((DWORD)-1)
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 
+#include <string>
+
 typedef LONG* PLONG;
 typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 
@@ -55,3 +57,8 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                             DWORD dwMoveMethod);
 BOOL WINAPI FlushFileBuffers(HANDLE hFile);
+
+namespace afx::platform {
+// The file-system path a CreateFileA name stands for: the serial line for "COMn", else the name.
+std::string fileSystemPath(const char* name);
+} // namespace afx::platform
