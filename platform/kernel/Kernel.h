@@ -10,6 +10,7 @@
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/LocalMemory.h"
 #include "platform/kernel/Process.h"
+#include "platform/kernel/Profile.h"
 #include "platform/kernel/Runtime.h"
 #include "platform/kernel/Serial.h"
 #include "platform/kernel/Time.h"
