@@ -69,18 +69,6 @@ long long nanoseconds(const timespec& t) {
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// A version read at `before` can be told apart from every later one only if the file's last
-// change lies more than one timestamp tick before it: a change inside the same tick may carry
-// the same stamp. File systems with whole-second stamps (all nanoseconds zero) may tick as
-// slowly as two seconds; the others tick at the kernel's coarse clock, a few milliseconds, for
-// which 100 ms leaves ample room.
-bool settledBefore(const FileStamp& stamp, const timespec& before) {
-    const bool wholeSeconds = stamp.mtime.tv_nsec == 0 && stamp.ctime.tv_nsec == 0;
-    const long long tick = wholeSeconds ? 2000000000LL : 100000000LL;
-    const long long newest = std::max(nanoseconds(stamp.mtime), nanoseconds(stamp.ctime));
-    return nanoseconds(before) - newest > tick;
-}
-
 bool readAll(int fd, std::string& out) {
     char buf[65536];
     for (;;) {
@@ -164,8 +152,8 @@ public:
         auto ini = std::make_shared<const IniFile>(std::move(text));
         if (files_.size() >= kMaxFiles && it == files_.end())
             files_.clear();
-        files_.insert_or_assign(path,
-                                Entry{FileStamp(st), settledBefore(FileStamp(st), before), ini});
+        files_.insert_or_assign(
+            path, Entry{FileStamp(st), profileStampSettled(st.st_mtim, st.st_ctim, before), ini});
         return ini;
     }
 
@@ -431,6 +419,16 @@ std::string profilePath(LPCSTR fileName) {
 
 void setProfileWriteHook(ProfileWriteHook hook) {
     g_writeHook.store(hook);
+}
+
+// File systems with whole-second stamps (all nanoseconds zero) may tick as slowly as two
+// seconds; the others tick at the kernel's coarse clock, a few milliseconds, for which 100 ms
+// leaves ample room.
+bool profileStampSettled(const timespec& mtime, const timespec& ctime, const timespec& readAt) {
+    const bool wholeSeconds = mtime.tv_nsec == 0 && ctime.tv_nsec == 0;
+    const long long tick = wholeSeconds ? 2000000000LL : 100000000LL;
+    const long long newest = std::max(nanoseconds(mtime), nanoseconds(ctime));
+    return nanoseconds(readAt) - newest > tick;
 }
 
 } // namespace afx::platform

@@ -327,6 +327,52 @@ TEST_F(Profile, SeesASameSizeRewriteInsideOneTick) {
     }
 }
 
+// Kernels with fine-grained stamps make the case above pass on stamps alone; the rule that
+// covers coarse ones is checked here on its own.
+TEST_F(Profile, ACopyReadWithinOneTickOfTheLastChangeIsNotTrusted) {
+    const timespec changed{1000, 500000000};
+    const timespec wholeSecond{1000, 0};
+    struct Case {
+        timespec stamp;
+        timespec readAt;
+        bool settled;
+    } cases[] = {
+        {changed, {1000, 550000000}, false}, {changed, {1000, 700000000}, true},
+        {changed, {999, 0}, false},          {wholeSecond, {1001, 500000000}, false},
+        {wholeSecond, {1002, 1}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(afx::platform::profileStampSettled(c.stamp, c.stamp, c.readAt), c.settled)
+            << c.stamp.tv_sec << "." << c.stamp.tv_nsec << " read at " << c.readAt.tv_sec << "."
+            << c.readAt.tv_nsec;
+    }
+    // The later of the two stamps counts.
+    EXPECT_FALSE(afx::platform::profileStampSettled({990, 0}, changed, {1000, 550000000}));
+}
+
+TEST_F(Profile, ThreadsWritingOneFileLoseNoKey) {
+    constexpr int kThreads = 4, kCount = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kCount; ++i) {
+                std::string key = "t" + std::to_string(t) + "k" + std::to_string(i);
+                EXPECT_TRUE(WritePrivateProfileStringA("S", key.c_str(), std::to_string(i).c_str(),
+                                                       ini().c_str()));
+                EXPECT_EQ(GetPrivateProfileIntA("S", key.c_str(), -1, ini().c_str()), UINT(i));
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kCount; ++i) {
+            std::string key = "t" + std::to_string(t) + "k" + std::to_string(i);
+            EXPECT_EQ(GetPrivateProfileIntA("S", key.c_str(), -1, ini().c_str()), UINT(i));
+        }
+    }
+}
+
 AFX_CHILD_MAIN(profileWrite) {
     // args: file section key value [count]: writes value, or key<i>=i for i below count
     if (args.size() == 5) {
