@@ -132,7 +132,7 @@ public:
 
         timespec before;
         ::clock_gettime(CLOCK_REALTIME, &before);
-        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         if (!fd || ::fstat(fd.get(), &st) != 0) {
             files_.erase(path);
             setLastErrorFromErrno();
@@ -279,10 +279,11 @@ private:
 
 std::atomic<unsigned> g_temporaryCounter{0};
 
-// Writes `text` to a new file beside `target` with the given permissions, synced; answers its
-// name, or nothing with the last error set.
+// Writes `text` to a new file in `dir`, synced, with the permissions (and, where allowed, the
+// owner) of the file it will replace; answers its name, or nothing with the last error set.
 std::optional<std::string> writeTemporary(const std::string& dir, const std::string& base,
-                                          std::string_view text, std::optional<mode_t> mode) {
+                                          std::string_view text,
+                                          const std::optional<struct stat>& original) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
                            std::to_string(g_temporaryCounter++);
@@ -295,8 +296,10 @@ std::optional<std::string> writeTemporary(const std::string& dir, const std::str
             setLastErrorFromErrno();
             return std::nullopt;
         }
-        bool ok = (!mode || ::fchmod(fd.get(), *mode) == 0) && writeAll(fd.get(), text) &&
-                  ::fsync(fd.get()) == 0;
+        if (original && (original->st_uid != ::geteuid() || original->st_gid != ::getegid()))
+            (void)!::fchown(fd.get(), original->st_uid, original->st_gid); // only root may
+        bool ok = (!original || ::fchmod(fd.get(), original->st_mode & 0777) == 0) &&
+                  writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
         if (ok) {
             int closed = ::close(fd.release());
             ok = closed == 0;
@@ -314,7 +317,8 @@ std::optional<std::string> writeTemporary(const std::string& dir, const std::str
 
 BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     if (!section) {
-        // With nothing named there is nothing to flush: every write is on disk when it returns.
+        // With nothing named there is nothing to flush: every write has reached the file by
+        // the time it returns.
         if (!key && !value)
             return TRUE;
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -348,8 +352,12 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     struct stat dirStat;
-    if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) {
+    if (::stat(dir.c_str(), &dirStat) != 0) {
         SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (!S_ISDIR(dirStat.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
 
@@ -364,10 +372,11 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         return FALSE;
 
     std::string text;
-    std::optional<mode_t> mode;
-    UniqueFd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    std::optional<struct stat> original;
+    // Non-blocking, so that a pipe or device where the file should be is refused, not waited on.
+    UniqueFd fd(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd) {
-        if (::fstat(fd.get(), &st) != 0 || !readAll(fd.get(), text)) {
+        if (::fstat(fd.get(), &st) != 0) {
             setLastErrorFromErrno();
             return FALSE;
         }
@@ -378,7 +387,11 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
-        mode = st.st_mode & 07777;
+        if (!readAll(fd.get(), text)) {
+            setLastErrorFromErrno();
+            return FALSE;
+        }
+        original = st;
     } else if (errno != ENOENT) {
         setLastErrorFromErrno();
         return FALSE;
@@ -392,7 +405,7 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
-    auto temporary = writeTemporary(dir, base, ini.text(), mode);
+    auto temporary = writeTemporary(dir, base, ini.text(), original);
     if (!temporary)
         return FALSE;
     if (auto hook = g_writeHook.load())

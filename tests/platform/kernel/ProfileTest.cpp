@@ -283,10 +283,15 @@ TEST_F(Profile, WritesThatCannotBeDoneChangeNothing) {
     EXPECT_EQ(readFile(dir + "/f.ini"), "[S]\nk=old\n");
     ::chmod(dir.c_str(), 0700);
 
-    // A directory where the file should be is no file to read or to replace.
+    // A directory or a pipe where the file should be is no file to read or to replace (and a
+    // pipe is not waited on).
     ::mkdir(ini("dir.ini").c_str(), 0700);
-    EXPECT_EQ(readString(ini("dir.ini"), "S", "k"), "<default>");
-    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", ini("dir.ini").c_str()));
+    ::mkfifo(ini("pipe.ini").c_str(), 0600);
+    for (const char* name : {"dir.ini", "pipe.ini"}) {
+        EXPECT_EQ(readString(ini(name), "S", "k"), "<default>");
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", ini(name).c_str()));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    }
 }
 
 TEST_F(Profile, WritesKeepPermissionsAndFollowLinks) {
