@@ -5,7 +5,9 @@
 
 AFXProfile::AFXProfile() : m_strFileName("windows.ini") {}
 
-AFXProfile::AFXProfile(const char* pszFileName) : m_strFileName(pszFileName) {}
+// A null name, which callers must not pass, falls back to the default file instead of crashing.
+AFXProfile::AFXProfile(const char* pszFileName)
+    : m_strFileName(pszFileName ? pszFileName : "windows.ini") {}
 
 AFXProfile::~AFXProfile() = default;
 

@@ -4,6 +4,8 @@ namespace afx::platform {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 constexpr bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -57,7 +59,8 @@ void IniFile::parse() {
     sections_.clear();
     sectionIndex_.clear();
     const std::string_view all(text_);
-    std::size_t at = 0;
+    // A byte-order mark, as editors on other systems write, stays but is not part of a line.
+    std::size_t at = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     while (at < all.size()) {
         Line line;
         line.begin = at;
@@ -174,7 +177,7 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
     const Section* s = findSection(section);
     if (!s) {
         std::string add;
-        if (!text_.empty() && text_.back() != '\n')
+        if (!text_.empty() && text_.back() != '\n' && text_ != kByteOrderMark)
             add += nl;
         add.append("[").append(section).append("]").append(nl);
         add.append(key).append("=").append(value).append(nl);

@@ -5,7 +5,7 @@
 // comments, a value enclosed in a matching pair of quotes (" or ') loses them, and the first
 // matching section, and within it the first matching key, wins. Lines that are neither a section
 // header, a comment, a blank line nor "key=value" are malformed and skipped, as are keys before
-// the first section header.
+// the first section header. A UTF-8 byte-order mark at the start is kept and otherwise ignored.
 //
 // Editing keeps every byte that the edit does not concern: comments, order, blank lines,
 // malformed lines, other sections and the file's line endings (new lines take the ending of the

@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -19,6 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace afx::platform {
@@ -315,6 +319,38 @@ std::optional<std::string> writeTemporary(const std::string& dir, const std::str
     return std::nullopt;
 }
 
+// A writer that died between making its temporary file and renaming it left that file behind.
+// The first write of a file in each process, holding the file's lock, removes the temporaries of
+// writers that no longer run; a writer that still runs keeps its own.
+void removeStaleTemporaries(const std::string& dir, const std::string& base) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(dir + "/" + base).second)
+            return;
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    const std::string prefix = "." + base + ".tmp-";
+    while (const dirent* entry = ::readdir(d)) {
+        std::string_view name(entry->d_name);
+        if (!name.starts_with(prefix))
+            continue;
+        std::string_view rest = name.substr(prefix.size());
+        std::size_t dash = rest.find('-');
+        pid_t pid = 0;
+        auto parsed = std::from_chars(rest.data(), rest.data() + std::min(dash, rest.size()), pid);
+        if (dash == std::string_view::npos || parsed.ec != std::errc() ||
+            parsed.ptr != rest.data() + dash || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(d), entry->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     if (!section) {
         // With nothing named there is nothing to flush: every write has reached the file by
@@ -370,6 +406,7 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     ProfileLock lock;
     if (!lock.acquire(dirStat, base))
         return FALSE;
+    removeStaleTemporaries(dir, base);
 
     std::string text;
     std::optional<struct stat> original;

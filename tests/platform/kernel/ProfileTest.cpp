@@ -70,6 +70,10 @@ const char* const kRules = "; comment=no\n"
 
 TEST_F(Profile, LookupsFollowTheIniRules) {
     writeFile(ini(), kRules);
+    writeFile(ini("bom.ini"), "\xEF\xBB\xBF[Debug]\r\nComPort=COM3\r\n");
+    EXPECT_EQ(readString(ini("bom.ini"), "debug", "comport"), "COM3");
+    ASSERT_TRUE(WritePrivateProfileStringA("Debug", "ComPort", "COM4", ini("bom.ini").c_str()));
+    EXPECT_EQ(readFile(ini("bom.ini")), "\xEF\xBB\xBF[Debug]\r\nComPort=COM4\r\n");
     struct Case {
         const char* section;
         const char* key;
@@ -454,7 +458,10 @@ TEST_F(Profile, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
         EXPECT_EQ(child.signalled(), SIGKILL);
     }
     EXPECT_EQ(readFile(ini()), before);
+    // The dead writer's temporary file goes with the next write.
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "later", ini().c_str()));
+    for (const auto& entry : std::filesystem::directory_iterator(temp().path()))
+        EXPECT_EQ(entry.path().filename().string().find(".test.ini.tmp-"), std::string::npos);
 
     // Killed at random points of a large write, the file is always one whole version.
     const std::string pad(4 << 20, 'p');
