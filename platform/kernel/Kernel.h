@@ -9,6 +9,7 @@
 #include "platform/kernel/Format.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/LocalMemory.h"
+#include "platform/kernel/Mutex.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Profile.h"
 #include "platform/kernel/Runtime.h"
