@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/kernel/CriticalSection.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Runtime.h"
