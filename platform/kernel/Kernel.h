@@ -5,4 +5,5 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Process.h"
+#include "platform/kernel/Profile.h"
 #include "platform/kernel/Runtime.h"
