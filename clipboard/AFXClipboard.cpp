@@ -151,8 +151,11 @@ void AFXClipboard::SetBytes(UINT nFormat, const void* pData, UINT nSize) {
 }
 
 void AFXClipboard::CreateUtilityWindow() {
-    const WNDCLASSA& wc = UtilityClass();
+    // The class is registered for the module that opens the clipboard, so that looking it up,
+    // unregistering it and registering it again all name the same class.
     HINSTANCE hInstance = AfxGetModuleState()->m_hCurrentInstanceHandle;
+    WNDCLASSA wc = UtilityClass();
+    wc.hInstance = hInstance;
     WNDCLASSA registered;
     if (!::GetClassInfoA(hInstance, kUtilityClass, &registered)) {
         ::RegisterClassA(&wc);

@@ -3,6 +3,7 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/RuntimeDir.h"
+#include "platform/user/Window.h"
 
 #include <algorithm>
 #include <atomic>
@@ -260,10 +261,12 @@ Session& session() {
     return s;
 }
 
+// The owner recorded with the content, if it is a window of this process that still exists.
 HWND ownerFor(const Content& content) {
     if (content.ownerPid != DWORD(::getpid()))
         return nullptr;
-    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(content.owner));
+    auto owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(content.owner));
+    return IsWindow(owner) ? owner : nullptr;
 }
 
 // What a caller that has not opened the clipboard sees: this process's opening if it has one
@@ -351,6 +354,10 @@ bool sameNameNoCase(const std::string& a, const std::string& b) {
 using namespace afx::platform;
 
 BOOL WINAPI OpenClipboard(HWND hWndNewOwner) {
+    if (hWndNewOwner && !IsWindow(hWndNewOwner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
     Session& s = session();
     std::lock_guard lock(s.mutex);
     if (s.open) {

@@ -70,6 +70,16 @@ void touch(const std::string& path) {
     ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
 }
 
+bool otherThreadCanOpen() {
+    bool opened = false;
+    std::thread([&] {
+        opened = OpenClipboard(nullptr);
+        if (opened)
+            CloseClipboard();
+    }).join();
+    return opened;
+}
+
 class ClipboardApi : public afx::test::PlatformTest {};
 
 TEST_F(ClipboardApi, CallsThatNeedTheClipboardOpenAreRefusedWhenItIsNot) {
@@ -185,16 +195,46 @@ TEST_F(ClipboardApi, OneThreadHoldsItAndMayReopenIt) {
     after.join();
 }
 
-TEST_F(ClipboardApi, OwnerAndOpenWindowAreTheOpenersWindow) {
-    // Any value stands for a window here: the clipboard only records it.
-    HWND window = reinterpret_cast<HWND>(std::uintptr_t(0x1234));
+// A plain top-level window of this thread.
+class TestWindow {
+public:
+    TestWindow() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "ClipboardTestWindow";
+        RegisterClassA(&wc);
+        hwnd_ = CreateWindowExA(0, "ClipboardTestWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                nullptr, nullptr);
+    }
+    ~TestWindow() {
+        if (IsWindow(hwnd_))
+            DestroyWindow(hwnd_);
+    }
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+TEST_F(ClipboardApi, OwnerAndOpenWindowAreTheOpenersLiveWindow) {
+    TestWindow window;
+    ASSERT_TRUE(IsWindow(window.hwnd()));
     EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
-    ASSERT_TRUE(OpenClipboard(window));
-    EXPECT_EQ(GetOpenClipboardWindow(), window);
+    ASSERT_TRUE(OpenClipboard(window.hwnd()));
+    EXPECT_EQ(GetOpenClipboardWindow(), window.hwnd());
     EmptyClipboard();
+    SetClipboardData(CF_TEXT, makeBlock("owned"));
     CloseClipboard();
     EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
-    EXPECT_EQ(GetClipboardOwner(), window);
+    EXPECT_EQ(GetClipboardOwner(), window.hwnd());
+    DestroyWindow(window.hwnd());
+    EXPECT_EQ(GetClipboardOwner(), nullptr) << "a destroyed owner is no owner";
+
+    SetLastError(0);
+    EXPECT_FALSE(OpenClipboard(window.hwnd())) << "a stale window cannot open it";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_TRUE(otherThreadCanOpen()) << "and the refusal left nothing held";
+
     ASSERT_TRUE(putData(CF_TEXT, "no owner"));
     EXPECT_EQ(GetClipboardOwner(), nullptr);
 }
