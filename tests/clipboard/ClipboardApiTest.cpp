@@ -292,6 +292,16 @@ TEST_F(ClipboardApi, RegisteredFormatsAreNumberedOnceWithoutRegardToCase) {
     EXPECT_EQ(GetClipboardFormatNameA(a, name, 4), 3);
     EXPECT_STREQ(name, "Afx");
 
+    // A damaged line keeps its number and matches nothing; the names around it keep theirs.
+    {
+        FILE* f = std::fopen(clipboardFile("formats").c_str(), "ab");
+        std::fputs("%ZZ\n", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(RegisterClipboardFormatA("Third"), b + 2);
+    EXPECT_EQ(RegisterClipboardFormatA("second/format\n%"), b);
+    EXPECT_EQ(GetClipboardFormatNameA(b + 1, name, sizeof name), 0);
+
     std::string tooLong(256, 'x');
     struct Bad {
         const char* what;
@@ -301,7 +311,7 @@ TEST_F(ClipboardApi, RegisteredFormatsAreNumberedOnceWithoutRegardToCase) {
         {"empty name", RegisterClipboardFormatA("")},
         {"name over 255", RegisterClipboardFormatA(tooLong.c_str())},
         {"predefined format", UINT(GetClipboardFormatNameA(CF_TEXT, name, sizeof name))},
-        {"unregistered number", UINT(GetClipboardFormatNameA(b + 1, name, sizeof name))},
+        {"unregistered number", UINT(GetClipboardFormatNameA(b + 3, name, sizeof name))},
         {"no room", UINT(GetClipboardFormatNameA(a, name, 0))},
     };
     for (const auto& c : bad)
