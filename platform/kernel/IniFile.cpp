@@ -4,6 +4,8 @@ namespace afx::platform {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 constexpr bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -52,11 +54,13 @@ IniFile::IniFile(std::string text) : text_(std::move(text)) {
 }
 
 void IniFile::parse() {
+    stale_ = false;
     lines_.clear();
     sections_.clear();
     sectionIndex_.clear();
     const std::string_view all(text_);
-    std::size_t at = 0;
+    // A byte-order mark, as editors on other systems write, stays but is not part of a line.
+    std::size_t at = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     while (at < all.size()) {
         Line line;
         line.begin = at;
@@ -87,7 +91,7 @@ void IniFile::parse() {
                 line.kind = LineKind::Section;
                 Section section;
                 section.header = section.lastLine = section.lastKey = index;
-                section.name = std::string(trim(body.substr(1, close - 1)));
+                section.name = trim(body.substr(1, close - 1));
                 sectionIndex_.try_emplace(section.name, sections_.size());
                 sections_.push_back(std::move(section));
             }
@@ -99,9 +103,8 @@ void IniFile::parse() {
             line.valueAt = line.begin + v;
             if (!sections_.empty()) {
                 Section& section = sections_.back();
-                std::string name(trim(text.substr(0, eq)));
                 auto [it, added] = section.keys.try_emplace(
-                    name, Key{index, std::string(dropQuotes(trim(text.substr(eq + 1))))});
+                    trim(text.substr(0, eq)), Key{index, dropQuotes(trim(text.substr(eq + 1)))});
                 if (added)
                     section.keyOrder.push_back(it->first);
             }
@@ -119,6 +122,7 @@ void IniFile::parse() {
 }
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
+    refresh();
     auto it = sectionIndex_.find(name);
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
@@ -131,14 +135,15 @@ std::optional<std::string_view> IniFile::value(std::string_view section,
     auto it = s->keys.find(key);
     if (it == s->keys.end())
         return std::nullopt;
-    return std::string_view(it->second.value);
+    return it->second.value;
 }
 
 std::vector<std::string> IniFile::sectionNames() const {
+    refresh();
     std::vector<std::string> names;
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         if (sectionIndex_.find(sections_[i].name)->second == i)
-            names.push_back(sections_[i].name);
+            names.emplace_back(sections_[i].name);
     }
     return names;
 }
@@ -147,10 +152,11 @@ std::optional<std::vector<std::string>> IniFile::keyNames(std::string_view secti
     const Section* s = findSection(section);
     if (!s)
         return std::nullopt;
-    return s->keyOrder;
+    return std::vector<std::string>(s->keyOrder.begin(), s->keyOrder.end());
 }
 
 std::string_view IniFile::newline() const {
+    refresh();
     for (const Line& line : lines_) {
         std::size_t ending = line.end - line.begin - line.length;
         if (ending == 2)
@@ -163,7 +169,7 @@ std::string_view IniFile::newline() const {
 
 void IniFile::replace(std::size_t at, std::size_t length, std::string_view with) {
     text_.replace(at, length, with);
-    parse();
+    stale_ = true;
 }
 
 bool IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -171,7 +177,7 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
     const Section* s = findSection(section);
     if (!s) {
         std::string add;
-        if (!text_.empty() && text_.back() != '\n')
+        if (!text_.empty() && text_.back() != '\n' && text_ != kByteOrderMark)
             add += nl;
         add.append("[").append(section).append("]").append(nl);
         add.append(key).append("=").append(value).append(nl);
@@ -214,11 +220,12 @@ bool IniFile::removeKey(std::string_view section, std::string_view key) {
         changed = true;
     }
     if (changed)
-        parse();
+        stale_ = true;
     return changed;
 }
 
 bool IniFile::removeSection(std::string_view section) {
+    refresh();
     NoCaseEqual same;
     bool changed = false;
     for (std::size_t i = sections_.size(); i-- > 0;) {
@@ -230,7 +237,7 @@ bool IniFile::removeSection(std::string_view section) {
         changed = true;
     }
     if (changed)
-        parse();
+        stale_ = true;
     return changed;
 }
 

@@ -5,7 +5,7 @@
 // comments, a value enclosed in a matching pair of quotes (" or ') loses them, and the first
 // matching section, and within it the first matching key, wins. Lines that are neither a section
 // header, a comment, a blank line nor "key=value" are malformed and skipped, as are keys before
-// the first section header.
+// the first section header. A UTF-8 byte-order mark at the start is kept and otherwise ignored.
 //
 // Editing keeps every byte that the edit does not concern: comments, order, blank lines,
 // malformed lines, other sections and the file's line endings (new lines take the ending of the
@@ -25,6 +25,9 @@ class IniFile {
 public:
     IniFile() = default;
     explicit IniFile(std::string text);
+    // The index points into the text, so an IniFile stays where it was made.
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
 
     const std::string& text() const { return text_; }
 
@@ -54,7 +57,7 @@ private:
         bool operator()(std::string_view a, std::string_view b) const noexcept;
     };
     template <class T>
-    using NoCaseMap = std::unordered_map<std::string, T, NoCaseHash, NoCaseEqual>;
+    using NoCaseMap = std::unordered_map<std::string_view, T, NoCaseHash, NoCaseEqual>;
 
     enum class LineKind { Blank, Comment, Section, Key, Malformed };
     struct Line {
@@ -66,18 +69,25 @@ private:
     };
     struct Key {
         std::size_t line;
-        std::string value;
+        std::string_view value;
     };
     struct Section {
         std::size_t header;   // line index of the header
         std::size_t lastLine; // last line index that belongs to the section
         std::size_t lastKey;  // last Key or Malformed line, or the header
-        std::string name;
+        std::string_view name;
         NoCaseMap<Key> keys; // first occurrence of each key
-        std::vector<std::string> keyOrder;
+        std::vector<std::string_view> keyOrder;
     };
 
     void parse();
+    // Edits leave the index stale and the next query rebuilds it, so that a write, which needs
+    // only the text afterwards, parses once. Only edited objects go stale, and an object that
+    // is shared between threads is never edited.
+    void refresh() const {
+        if (stale_)
+            const_cast<IniFile*>(this)->parse();
+    }
     std::string_view lineText(const Line& line) const {
         return std::string_view(text_).substr(line.begin, line.length);
     }
@@ -89,6 +99,7 @@ private:
     std::vector<Line> lines_;
     std::vector<Section> sections_;
     NoCaseMap<std::size_t> sectionIndex_; // first section of each name
+    bool stale_ = false;
 };
 
 } // namespace afx::platform
