@@ -11,6 +11,25 @@ bool now(bool local, std::tm& parts, long& nanoseconds) {
     return (local ? ::localtime_r(&ts.tv_sec, &parts) : ::gmtime_r(&ts.tv_sec, &parts)) != nullptr;
 }
 
+// The local time of this second. The date and time texts are asked for on every trace line,
+// and the conversion (which takes the C library's time-zone lock) is done once a second per
+// thread, or again as soon as tzset() has taken up another time zone.
+const std::tm& localNow() {
+    thread_local std::time_t cachedSecond = -1;
+    thread_local long cachedZone = 0;
+    thread_local const char* cachedZoneName = nullptr;
+    thread_local std::tm cached{};
+    timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    if (ts.tv_sec != cachedSecond || ::timezone != cachedZone || ::tzname[0] != cachedZoneName) {
+        ::localtime_r(&ts.tv_sec, &cached);
+        cachedSecond = ts.tv_sec;
+        cachedZone = ::timezone;
+        cachedZoneName = ::tzname[0];
+    }
+    return cached;
+}
+
 void fill(LPSYSTEMTIME st, bool local) {
     if (!st)
         return;
@@ -52,17 +71,13 @@ void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
 char* _strdate(char* datestr) {
     if (!datestr)
         return nullptr;
-    std::tm t{};
-    long ns;
-    now(true, t, ns);
+    const std::tm& t = localNow();
     return threeFields(datestr, t.tm_mon + 1, t.tm_mday, t.tm_year, '/');
 }
 
 char* _strtime(char* timestr) {
     if (!timestr)
         return nullptr;
-    std::tm t{};
-    long ns;
-    now(true, t, ns);
+    const std::tm& t = localNow();
     return threeFields(timestr, t.tm_hour, t.tm_min, t.tm_sec, ':');
 }
