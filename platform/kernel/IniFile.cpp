@@ -1,0 +1,273 @@
+#include "platform/kernel/IniFile.h"
+
+namespace afx::platform {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+constexpr bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+constexpr char foldCase(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view dropQuotes(std::string_view s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
+} // namespace
+
+std::size_t IniFile::NoCaseHash::operator()(std::string_view s) const noexcept {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(foldCase(c));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool IniFile::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldCase(a[i]) != foldCase(b[i]))
+            return false;
+    }
+    return true;
+}
+
+IniFile::IniFile(std::string text) : text_(std::move(text)) {
+    parse();
+}
+
+void IniFile::parse() {
+    stale_ = false;
+    keysIndexed_ = false;
+    lines_.clear();
+    sections_.clear();
+    sectionIndex_.clear();
+    const std::string_view all(text_);
+    // A byte-order mark, as editors on other systems write, stays but is not part of a line.
+    std::size_t at = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    while (at < all.size()) {
+        Line line;
+        line.begin = at;
+        std::size_t nl = all.find('\n', at);
+        if (nl == std::string_view::npos) {
+            line.length = all.size() - at;
+            line.end = all.size();
+        } else {
+            line.length = nl - at;
+            if (line.length > 0 && all[nl - 1] == '\r')
+                --line.length;
+            line.end = nl + 1;
+        }
+        at = line.end;
+
+        std::string_view text = lineText(line);
+        std::string_view body = trim(text);
+        std::size_t index = lines_.size();
+        if (body.empty()) {
+            line.kind = LineKind::Blank;
+        } else if (body.front() == ';') {
+            line.kind = LineKind::Comment;
+        } else if (body.front() == '[') {
+            std::size_t close = body.find(']');
+            if (close == std::string_view::npos) {
+                line.kind = LineKind::Malformed;
+            } else {
+                line.kind = LineKind::Section;
+                Section section;
+                section.header = section.lastLine = section.lastKey = index;
+                section.name = trim(body.substr(1, close - 1));
+                sectionIndex_.try_emplace(section.name, sections_.size());
+                sections_.push_back(std::move(section));
+            }
+        } else if (std::size_t eq = text.find('='); eq != std::string_view::npos) {
+            line.kind = LineKind::Key;
+            std::size_t v = eq + 1;
+            while (v < text.size() && isBlank(text[v]))
+                ++v;
+            line.valueAt = line.begin + v;
+            line.name = trim(text.substr(0, eq));
+            line.value = dropQuotes(trim(text.substr(eq + 1)));
+        } else {
+            line.kind = LineKind::Malformed;
+        }
+        if (!sections_.empty()) {
+            Section& section = sections_.back();
+            section.lastLine = index;
+            if (line.kind == LineKind::Key || line.kind == LineKind::Malformed)
+                section.lastKey = index;
+        }
+        lines_.push_back(line);
+    }
+}
+
+const IniFile::Section* IniFile::findSection(std::string_view name) const {
+    refresh();
+    auto it = sectionIndex_.find(name);
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+void IniFile::buildKeyIndex() {
+    refresh();
+    for (Section& section : sections_) {
+        section.keys.clear();
+        section.keys.reserve(section.lastLine - section.header);
+        for (std::size_t i = section.header + 1; i <= section.lastLine; ++i) {
+            if (lines_[i].kind == LineKind::Key)
+                section.keys.try_emplace(lines_[i].name, i);
+        }
+    }
+    keysIndexed_ = true;
+}
+
+std::optional<std::size_t> IniFile::findKey(const Section& section, std::string_view key) const {
+    if (keysIndexed_) {
+        auto it = section.keys.find(key);
+        if (it == section.keys.end())
+            return std::nullopt;
+        return it->second;
+    }
+    NoCaseEqual same;
+    for (std::size_t i = section.header + 1; i <= section.lastLine; ++i) {
+        if (lines_[i].kind == LineKind::Key && same(lines_[i].name, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> IniFile::value(std::string_view section,
+                                               std::string_view key) const {
+    const Section* s = findSection(section);
+    if (!s)
+        return std::nullopt;
+    auto line = findKey(*s, key);
+    if (!line)
+        return std::nullopt;
+    return lines_[*line].value;
+}
+
+std::vector<std::string> IniFile::sectionNames() const {
+    refresh();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        if (sectionIndex_.find(sections_[i].name)->second == i)
+            names.emplace_back(sections_[i].name);
+    }
+    return names;
+}
+
+std::optional<std::vector<std::string>> IniFile::keyNames(std::string_view section) const {
+    const Section* s = findSection(section);
+    if (!s)
+        return std::nullopt;
+    std::vector<std::string> names;
+    NoCaseMap<bool> seen;
+    for (std::size_t i = s->header + 1; i <= s->lastLine; ++i) {
+        if (lines_[i].kind == LineKind::Key && seen.try_emplace(lines_[i].name, true).second)
+            names.emplace_back(lines_[i].name);
+    }
+    return names;
+}
+
+std::string_view IniFile::newline() const {
+    refresh();
+    for (const Line& line : lines_) {
+        std::size_t ending = line.end - line.begin - line.length;
+        if (ending == 2)
+            return "\r\n";
+        if (ending == 1)
+            return "\n";
+    }
+    return "\n";
+}
+
+void IniFile::replace(std::size_t at, std::size_t length, std::string_view with) {
+    text_.replace(at, length, with);
+    stale_ = true;
+}
+
+bool IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string_view nl = newline();
+    const Section* s = findSection(section);
+    if (!s) {
+        std::string add;
+        if (!text_.empty() && text_.back() != '\n' && text_ != kByteOrderMark)
+            add += nl;
+        add.append("[").append(section).append("]").append(nl);
+        add.append(key).append("=").append(value).append(nl);
+        replace(text_.size(), 0, add);
+        return true;
+    }
+    if (auto found = findKey(*s, key)) {
+        const Line& line = lines_[*found];
+        std::size_t valueLength = line.begin + line.length - line.valueAt;
+        if (std::string_view(text_).substr(line.valueAt, valueLength) == value)
+            return false;
+        replace(line.valueAt, valueLength, value);
+        return true;
+    }
+    const Line& after = lines_[s->lastKey];
+    std::string add;
+    if (after.end == after.begin + after.length) { // the file's last line, without an ending
+        add.append(nl).append(key).append("=").append(value);
+    } else {
+        add.append(key).append("=").append(value).append(nl);
+    }
+    replace(after.end, 0, add);
+    return true;
+}
+
+bool IniFile::removeKey(std::string_view section, std::string_view key) {
+    const Section* s = findSection(section);
+    if (!s)
+        return false;
+    NoCaseEqual same;
+    bool changed = false;
+    for (std::size_t i = s->lastLine; i > s->header; --i) {
+        const Line& line = lines_[i];
+        if (line.kind != LineKind::Key)
+            continue;
+        if (!same(line.name, key))
+            continue;
+        text_.erase(line.begin, line.end - line.begin);
+        changed = true;
+    }
+    if (changed)
+        stale_ = true;
+    return changed;
+}
+
+bool IniFile::removeSection(std::string_view section) {
+    refresh();
+    NoCaseEqual same;
+    bool changed = false;
+    for (std::size_t i = sections_.size(); i-- > 0;) {
+        const Section& s = sections_[i];
+        if (!same(s.name, section))
+            continue;
+        std::size_t begin = lines_[s.header].begin;
+        text_.erase(begin, lines_[s.lastLine].end - begin);
+        changed = true;
+    }
+    if (changed)
+        stale_ = true;
+    return changed;
+}
+
+} // namespace afx::platform
