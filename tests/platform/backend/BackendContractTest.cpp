@@ -144,9 +144,11 @@ TEST_P(BackendContract, ReportedInputReachesTheWindowsThroughTheirQueues) {
     pump();
     EXPECT_FALSE(IsIconic(b));
 
+    messages_.clear();
     ASSERT_TRUE(input::activate(a));
     pump();
     EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_NE(std::find(messages_.begin(), messages_.end(), UINT(WM_ACTIVATE)), messages_.end());
     EXPECT_EQ(GetForegroundWindow(), a);
     EXPECT_EQ(probe_->active(), a);
 
