@@ -402,3 +402,28 @@ TEST_F(WindowTest, BadArgumentsFailWithoutTouchingAnything) {
 
 } // namespace
 } // namespace afx::test
+
+namespace afx::test {
+namespace {
+
+TEST_F(WindowTest, OwnedPopupsHideWithTheirOwnerAndTheLastActiveOneIsRemembered) {
+    HWND owner = makeWindow("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    EXPECT_EQ(GetLastActivePopup(owner), owner);
+    HWND popup = makeWindow("popup", WS_POPUP | WS_VISIBLE, owner);
+    EXPECT_EQ(GetActiveWindow(), popup);
+    EXPECT_EQ(GetLastActivePopup(owner), popup);
+    EXPECT_EQ(GetWindow(owner, GW_ENABLEDPOPUP), popup);
+
+    ASSERT_TRUE(ShowOwnedPopups(owner, FALSE));
+    EXPECT_FALSE(IsWindowVisible(popup));
+    EXPECT_EQ(GetActiveWindow(), owner) << "activation goes back to the owner";
+    EXPECT_EQ(GetLastActivePopup(owner), owner) << "a hidden pop-up is not offered";
+    ASSERT_TRUE(ShowOwnedPopups(owner, TRUE));
+    EXPECT_TRUE(IsWindowVisible(popup));
+    EXPECT_EQ(GetActiveWindow(), owner) << "showing them again does not activate";
+    DestroyWindow(popup);
+    EXPECT_EQ(GetLastActivePopup(owner), owner);
+}
+
+} // namespace
+} // namespace afx::test
