@@ -12,9 +12,9 @@
 //   takes the default. CREATE_SUSPENDED holds the new thread before it calls its function.
 // - SuspendThread on a running thread sends it a real-time signal (SIGRTMIN+6; SIGRTMIN+7
 //   resumes; the platform reserves both); the handler waits in sigsuspend until ResumeThread
-//   brings the count back to 0 and sends the second signal. The platform keeps the count, so the answers are Win32's: the previous count, or
-//   0xFFFFFFFF with the last error for a bad handle, a thread that has ended, or a count at
-//   MAXIMUM_SUSPEND_COUNT. Suspending another thread returns once that thread has stopped in the
+//   brings the count back to 0 and sends the second signal. The platform keeps the count, so
+//   the answers are Win32's: the previous count, or 0xFFFFFFFF with the last error for a bad
+//   handle, a thread that has ended, or a count at MAXIMUM_SUSPEND_COUNT. Suspending another thread returns once that thread has stopped in the
 //   handler (or has begun to end); suspending oneself returns after being resumed. As on Win32,
 //   a thread suspended while it holds a lock (the allocator's, say) holds it until resumed.
 //   A thread that only computes, without any system call, is stopped at once on Linux; under
