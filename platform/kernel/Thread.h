@@ -14,12 +14,12 @@
 //   resumes; the platform reserves both); the handler waits in sigsuspend until ResumeThread
 //   brings the count back to 0 and sends the second signal. The platform keeps the count, so
 //   the answers are Win32's: the previous count, or 0xFFFFFFFF with the last error for a bad
-//   handle, a thread that has ended, or a count at MAXIMUM_SUSPEND_COUNT. Suspending another thread returns once that thread has stopped in the
-//   handler (or has begun to end); suspending oneself returns after being resumed. As on Win32,
-//   a thread suspended while it holds a lock (the allocator's, say) holds it until resumed.
-//   A thread that only computes, without any system call, is stopped at once on Linux; under
-//   ThreadSanitizer, which delivers signals at its own safe points, it stops at its next call
-//   into the C library.
+//   handle, a thread that has ended, or a count at MAXIMUM_SUSPEND_COUNT. Suspending another
+//   thread returns once that thread has stopped in the handler (or has begun to end);
+//   suspending oneself returns after being resumed. As on Win32, a thread suspended while it
+//   holds a lock (the allocator's, say) holds it until resumed. A thread that only computes,
+//   without any system call, is stopped at once on Linux; under ThreadSanitizer, which
+//   delivers signals at its own safe points, it stops at its next call into the C library.
 // - Priorities are the per-thread nice value (setpriority/getpriority on the thread id),
 //   counted from the process's nice value at start-up: IDLE +19, LOWEST +10, BELOW_NORMAL +5,
 //   NORMAL 0, ABOVE_NORMAL -5, HIGHEST -10, TIME_CRITICAL -20, clamped to -20..19. Reading
