@@ -36,19 +36,6 @@ void ReadyTraceLock() {
     }
 }
 
-// Messages are short, so a thread that finds the lock taken does better to wait a moment in
-// place than to sleep in the kernel and be woken again.
-void EnterTraceLock() {
-    for (int spin = 0; spin < 4000; ++spin) {
-        if (TryEnterCriticalSection(&g_traceLock))
-            return;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-    EnterCriticalSection(&g_traceLock);
-}
-
 void DeleteTraceLock() {
     std::lock_guard setup(g_traceLockSetup);
     if (g_traceLockReady.load(std::memory_order_relaxed)) {
@@ -200,7 +187,7 @@ void AFXTrace::TraceV(const void* pSender, const char* pszFormat, va_list args) 
     // Tracing an error must not change the error: the caller may report it next.
     const DWORD dwLastError = GetLastError();
     ReadyTraceLock();
-    EnterTraceLock();
+    EnterCriticalSection(&g_traceLock);
     if (!pszFormat) {
         LeaveCriticalSection(&g_traceLock);
         return;
