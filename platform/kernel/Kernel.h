@@ -7,6 +7,7 @@
 #include "platform/kernel/ErrorText.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Format.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/LocalMemory.h"
 #include "platform/kernel/Mutex.h"
