@@ -4,4 +4,5 @@
 #include "platform/kernel/CriticalSection.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Process.h"
+#include "platform/kernel/Profile.h"
 #include "platform/kernel/Runtime.h"
