@@ -242,7 +242,9 @@ IDispatch* AFXApp::dispCreateFrame() {
     AFXFrame* pFrame = CreateFrame();
     if (pFrame == NULL)
         return NULL;
-    return pFrame->GetIDispatch(TRUE);
+    // Nothing keeps this frame but the client: its creator's reference passes to the client,
+    // so the frame goes when the client releases it.
+    return pFrame->GetIDispatch(FALSE);
 }
 
 IDispatch* AFXApp::dispGetFirstFrame() {

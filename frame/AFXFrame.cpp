@@ -51,6 +51,15 @@ HACCEL loadFrameAccelerators() {
     return hInst != NULL ? ::LoadAcceleratorsA(hInst, MAKEINTRESOURCE(IDR_FRAME)) : NULL;
 }
 
+// The base frame's default menu is the frame's to drop once its own menus take over. It is
+// normally the window's menu and gone already; one that the window never wore is destroyed
+// here, so that it does not outlive the frame.
+void dropDefaultMenu(HMENU& hMenuDefault, HMENU hKeep) {
+    if (hMenuDefault != NULL && hMenuDefault != hKeep && ::IsMenu(hMenuDefault))
+        ::DestroyMenu(hMenuDefault);
+    hMenuDefault = NULL;
+}
+
 int indexOf(const std::vector<AFXView*>& views, const AFXView* pView) {
     auto it = std::find(views.begin(), views.end(), pView);
     return it == views.end() ? -1 : int(it - views.begin());
@@ -158,7 +167,7 @@ void AFXFrame::OnDestroy() {
             m_pFrameMenu->Detach();
         CMenu::FromHandle(hMenu)->DestroyMenu();
     }
-    m_hMenuDefault = NULL;
+    dropDefaultMenu(m_hMenuDefault, NULL);
     delete m_pFrameMenu;
     m_pFrameMenu = NULL;
     CFrameWnd::OnDestroy();
@@ -410,7 +419,7 @@ int AFXFrame::SetFrameMenu() {
         if (!pMenu->Attach(loadFrameMenu())) {
             delete pMenu;
             ::SetMenu(m_hWnd, NULL);
-            m_hMenuDefault = NULL;
+            dropDefaultMenu(m_hMenuDefault, NULL);
             placeholder.DestroyMenu();
             return 0;
         }
@@ -419,7 +428,7 @@ int AFXFrame::SetFrameMenu() {
     ::SetMenu(m_hWnd, pMenu->m_hMenu);
     ::DrawMenuBar(m_hWnd);
     m_pFrameMenu = pMenu;
-    m_hMenuDefault = NULL;
+    dropDefaultMenu(m_hMenuDefault, pMenu->m_hMenu);
     placeholder.DestroyMenu();
     return 1;
 }
