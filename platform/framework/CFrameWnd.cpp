@@ -72,8 +72,10 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     }
     // Set before the window exists: WM_CREATE handlers already see the default menu.
     m_hMenuDefault = hMenu;
-    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, UINT(0),
-                  pContext)) {
+    const int width = int(unsigned(rect.right) - unsigned(rect.left));
+    const int height = int(unsigned(rect.bottom) - unsigned(rect.top));
+    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, width,
+                  height, pParentWnd ? pParentWnd->m_hWnd : nullptr, hMenu, pContext)) {
         // The object has run PostNcDestroy; only the local handle may still need freeing.
         if (hMenu && ::IsMenu(hMenu))
             ::DestroyMenu(hMenu);

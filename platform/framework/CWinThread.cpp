@@ -13,25 +13,6 @@ namespace {
 constexpr UINT kSysTimer = 0x0118;        // the system's caret timer: never idle-worthy
 constexpr UINT kIdleUpdateCmdUI = 0x0363; // asks the main window to bring its UI up to date
 
-// The framework's thread entry: the object becomes the thread's current one, runs its
-// function (or its own InitInstance and Run), and is handed to Delete when done.
-DWORD WINAPI threadEntry(LPVOID param) {
-    auto* pThread = static_cast<CWinThread*>(param);
-    threadState().thread = pThread;
-    UINT code;
-    if (pThread->m_pfnThreadProc) {
-        code = pThread->m_pfnThreadProc(pThread->m_pThreadParams);
-    } else if (!pThread->InitInstance()) {
-        code = UINT(pThread->ExitInstance());
-    } else {
-        code = UINT(pThread->Run());
-    }
-    pThread->Delete();
-    afx::platform::deleteTemporaryObjects();
-    threadState().thread = nullptr;
-    return code;
-}
-
 } // namespace
 
 void afx::platform::setCurrentThreadObject(CWinThread* pThread) {
@@ -61,42 +42,10 @@ CWinThread::~CWinThread() {
         threadState().thread = nullptr;
 }
 
-BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize,
-                              LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
-    if (m_hThread) {
-        SetLastError(ERROR_INVALID_PARAMETER); // one thread per object
-        return FALSE;
-    }
-    // Always started suspended: the handle and ID are stored before the thread can run and,
-    // with m_bAutoDelete, delete this object.
-    DWORD id = 0;
-    HANDLE h = ::CreateThread(lpSecurityAttrs, nStackSize, &threadEntry, this,
-                              dwCreateFlags | CREATE_SUSPENDED, &id);
-    if (!h)
-        return FALSE;
-    m_hThread = h;
-    m_nThreadID = id;
-    if ((dwCreateFlags & CREATE_SUSPENDED) == 0)
-        ::ResumeThread(h);
-    return TRUE;
-}
-
 CWnd* CWinThread::GetMainWnd() {
     return m_pActiveWnd ? m_pActiveWnd : m_pMainWnd;
 }
 
-int CWinThread::GetThreadPriority() {
-    return ::GetThreadPriority(m_hThread);
-}
-BOOL CWinThread::SetThreadPriority(int nPriority) {
-    return ::SetThreadPriority(m_hThread, nPriority);
-}
-DWORD CWinThread::SuspendThread() {
-    return ::SuspendThread(m_hThread);
-}
-DWORD CWinThread::ResumeThread() {
-    return ::ResumeThread(m_hThread);
-}
 BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::PostThreadMessageA(m_nThreadID, message, wParam, lParam);
 }
@@ -182,18 +131,4 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     }
     afx::platform::deleteTemporaryObjects();
     return FALSE;
-}
-
-CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority,
-                                  UINT nStackSize, DWORD dwCreateFlags,
-                                  LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
-    auto* pThread = new CWinThread(pfnThreadProc, pParam);
-    if (!pThread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
-        delete pThread;
-        return nullptr;
-    }
-    pThread->SetThreadPriority(nPriority);
-    if ((dwCreateFlags & CREATE_SUSPENDED) == 0)
-        pThread->ResumeThread();
-    return pThread;
 }

@@ -20,6 +20,7 @@
 #include "platform/base/Types.h"
 
 #include <string>
+#include <time.h>
 
 UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault,
                                   LPCSTR lpFileName);
@@ -44,6 +45,11 @@ namespace afx::platform {
 
 // The file a profile name stands for.
 std::string profilePath(LPCSTR fileName);
+
+// Whether a file read at `readAt` (taken before its stat) with these stamps can be told apart
+// from every later version by its stamps: only if its last change lies more than one timestamp
+// tick before, since a change inside the same tick may carry the same stamp.
+bool profileStampSettled(const timespec& mtime, const timespec& ctime, const timespec& readAt);
 
 // Called by a write after the temporary file is complete and synced and before it is renamed
 // over the profile file; tests use it to stop a writer at its most delicate moment.

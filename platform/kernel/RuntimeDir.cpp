@@ -82,8 +82,12 @@ std::string encode(std::string_view name, bool foldCase) {
 }
 } // namespace
 
-std::string encodeFileName(std::string_view name) { return encode(name, false); }
+std::string encodeFileName(std::string_view name) {
+    return encode(name, false);
+}
 
-std::string encodeFileNameNoCase(std::string_view name) { return encode(name, true); }
+std::string encodeFileNameNoCase(std::string_view name) {
+    return encode(name, true);
+}
 
 } // namespace afx::platform
