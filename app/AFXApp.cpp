@@ -4,12 +4,8 @@
 #include "frame/DeletionWatch.h"
 #include "platform/kernel/Runtime.h"
 
-#if __has_include("clipboard/AFXGlobalClipboard.h")
 #include "clipboard/AFXGlobalClipboard.h"
-#endif
-#if __has_include("diag/AFXTrace.h")
 #include "diag/AFXTrace.h"
-#endif
 
 #include <algorithm>
 #include <exception>
@@ -85,12 +81,8 @@ int AFXApp::Run() {
 
 int AFXApp::ExitInstance() {
     FlushFrames();
-#if __has_include("clipboard/AFXGlobalClipboard.h")
     AFXDeleteGlobalClipboard();
-#endif
-#if __has_include("diag/AFXTrace.h")
     AFXDeleteTrace();
-#endif
     return CWinApp::ExitInstance();
 }
 

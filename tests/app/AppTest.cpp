@@ -2,6 +2,8 @@
 // the application and the program's name.
 #include "tests/support/HostFixture.h"
 
+#include "clipboard/AFXGlobalClipboard.h"
+#include "diag/AFXTrace.h"
 #include "platform/Win32.h"
 #include "platform/kernel/Runtime.h"
 
@@ -144,6 +146,17 @@ TEST_F(AppTest, ExitInstanceReleasesFramesLastFirstWithoutQuittingAndLeavesNothi
     HostFrame* late = frameWith({view("L")});
     app->ReleaseFrame(late);
     EXPECT_EQ(app->quitCalls, 0);
+}
+
+TEST_F(AppTest, ExitInstanceDeletesTheProcessWideClipboardAndTraceAfterTheFrames) {
+    frameWith({view("A")});
+    ASSERT_NE(AFXCreateGlobalClipboard(), nullptr);
+    ASSERT_NE(AFXCreateTrace(nullptr, 0), nullptr);
+    const int code = app->ExitInstance();
+    EXPECT_EQ(AFXGetGlobalClipboard(), nullptr);
+    EXPECT_EQ(AFXGetTrace(), nullptr);
+    EXPECT_EQ(app->GetFrameCount(), 0);
+    EXPECT_EQ(app->ExitInstance(), code) << "nothing left to delete changes nothing";
 }
 
 TEST_F(AppTest, HideApplicationHidesEveryFrameAndKeepsThemRegistered) {
