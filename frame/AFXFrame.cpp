@@ -60,6 +60,15 @@ void dropDefaultMenu(HMENU& hMenuDefault, HMENU hKeep) {
     hMenuDefault = NULL;
 }
 
+// Destroys a menu taken off the window: through the frame's menu object when that holds it,
+// else by its handle. No temporary menu object is made, so nothing piles up until idle time.
+void destroyWindowMenu(HMENU hMenu, CMenu* pFrameMenu) {
+    if (pFrameMenu != NULL && pFrameMenu->m_hMenu == hMenu)
+        pFrameMenu->DestroyMenu();
+    else
+        ::DestroyMenu(hMenu);
+}
+
 int indexOf(const std::vector<AFXView*>& views, const AFXView* pView) {
     auto it = std::find(views.begin(), views.end(), pView);
     return it == views.end() ? -1 : int(it - views.begin());
@@ -163,9 +172,7 @@ void AFXFrame::OnDestroy() {
     HMENU hMenu = ::GetMenu(m_hWnd);
     if (hMenu != NULL) {
         ::SetMenu(m_hWnd, NULL);
-        if (m_pFrameMenu != NULL && m_pFrameMenu->m_hMenu == hMenu)
-            m_pFrameMenu->Detach();
-        CMenu::FromHandle(hMenu)->DestroyMenu();
+        destroyWindowMenu(hMenu, m_pFrameMenu);
     }
     dropDefaultMenu(m_hMenuDefault, NULL);
     delete m_pFrameMenu;
@@ -404,9 +411,7 @@ int AFXFrame::SetFrameMenu() {
     HMENU hOld = ::GetMenu(m_hWnd);
     ::SetMenu(m_hWnd, placeholder.m_hMenu);
     if (hOld != NULL) {
-        if (m_pFrameMenu != NULL && m_pFrameMenu->m_hMenu == hOld)
-            m_pFrameMenu->Detach();
-        CMenu::FromHandle(hOld)->DestroyMenu();
+        destroyWindowMenu(hOld, m_pFrameMenu);
     }
     delete m_pFrameMenu;
     m_pFrameMenu = NULL;
