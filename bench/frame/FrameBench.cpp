@@ -100,8 +100,12 @@ template <class App> void routeCommand(benchmark::State& state, UINT id) {
     app.ExitInstance();
 }
 
-void BM_Route5(benchmark::State& state) { routeCommand<SmallApp>(state, kRoutedSmall); }
-void BM_Route500(benchmark::State& state) { routeCommand<LargeApp>(state, kRoutedLarge); }
+void BM_Route5(benchmark::State& state) {
+    routeCommand<SmallApp>(state, kRoutedSmall);
+}
+void BM_Route500(benchmark::State& state) {
+    routeCommand<LargeApp>(state, kRoutedLarge);
+}
 
 // A registered frame whose history holds n views.
 AFXFrame* frameWithHistory(AFXApp& app, int n) {

@@ -127,6 +127,7 @@ TEST_F(AppTest, ExitSurvivesFramesReleasedWhileAViewIsAsked) {
 TEST_F(AppTest, ExitInstanceReleasesFramesLastFirstWithoutQuittingAndLeavesNothing) {
     const std::size_t windowsBefore = liveHandleCount(HandleKind::Window);
     const std::size_t menusBefore = liveHandleCount(HandleKind::Menu);
+    const int viewsBefore = HostView::live();
     ASSERT_NE(start(), nullptr);
     frameWith({view("B"), view("B2")}, 1);
     frameWith({view("C")});
@@ -141,6 +142,7 @@ TEST_F(AppTest, ExitInstanceReleasesFramesLastFirstWithoutQuittingAndLeavesNothi
     EXPECT_EQ(app->m_pMainWnd, nullptr);
     EXPECT_EQ(liveHandleCount(HandleKind::Window), windowsBefore);
     EXPECT_EQ(liveHandleCount(HandleKind::Menu), menusBefore);
+    EXPECT_EQ(HostView::live(), viewsBefore) << "every view is gone";
 
     // Still flushing: opening and closing a frame now does not end the program.
     HostFrame* late = frameWith({view("L")});

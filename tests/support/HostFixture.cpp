@@ -60,6 +60,7 @@ ViewScript ViewScript::withAccelerators(WORD id) const {
 
 HostView::HostView(Journal& journal, CWnd* pParent, ViewScript script, AFXSubject* pSubject)
     : AFXView(pParent, pSubject), journal_(journal), script_(std::move(script)) {
+    ++live_;
     m_bThrowaway = script_.throwaway;
     m_nMenuID = script_.menuId;
     m_nAccelID = script_.accelId;
@@ -67,10 +68,12 @@ HostView::HostView(Journal& journal, CWnd* pParent, ViewScript script, AFXSubjec
 
 HostView::HostView(const HostView& source, CWnd* pNewParent)
     : AFXView(source, pNewParent), journal_(source.journal_), script_(source.script_) {
+    ++live_;
     script_.name += "'";
 }
 
 HostView::~HostView() {
+    --live_;
     journal_.record(script_.name + ".~");
 }
 
@@ -322,6 +325,7 @@ int pumpMessages(const std::function<void(const MSG&)>& onMessage) {
 void HostTest::SetUp() {
     PlatformTest::SetUp();
     drainMessages();
+    viewsAtStart_ = HostView::live();
     app = std::make_unique<HostApp>(journal);
 }
 
@@ -332,6 +336,7 @@ void HostTest::TearDown() {
     }
     HostView::recycleAddresses(false);
     drainMessages();
+    EXPECT_EQ(HostView::live(), viewsAtStart_) << "views outlived the application";
     PlatformTest::TearDown();
 }
 

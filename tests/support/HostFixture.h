@@ -104,6 +104,9 @@ public:
     const std::string& name() const { return script_.name; }
     ViewScript& script() { return script_; }
 
+    // How many HostViews exist now.
+    static int live() { return live_; }
+
     // While on, freed views' memory is handed to the next views made, so a new view takes the
     // address of the one deleted just before it.
     static void recycleAddresses(bool on);
@@ -116,6 +119,7 @@ public:
 private:
     Journal& journal_;
     ViewScript script_;
+    static inline int live_ = 0;
 };
 
 class HostFrame : public AFXFrame {
@@ -234,6 +238,9 @@ protected:
 
     Journal journal;
     std::unique_ptr<HostApp> app;
+
+private:
+    int viewsAtStart_ = 0;
 };
 
 } // namespace afx::test
