@@ -36,19 +36,6 @@ void ReadyTraceLock() {
     }
 }
 
-// Messages are short, so a thread that finds the lock taken does better to wait a moment in
-// place than to sleep in the kernel and be woken again.
-void EnterTraceLock() {
-    for (int spin = 0; spin < 4000; ++spin) {
-        if (TryEnterCriticalSection(&g_traceLock))
-            return;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-    EnterCriticalSection(&g_traceLock);
-}
-
 void DeleteTraceLock() {
     std::lock_guard setup(g_traceLockSetup);
     if (g_traceLockReady.load(std::memory_order_relaxed)) {
@@ -78,21 +65,21 @@ AFXTrace::~AFXTrace() {
 void AFXTrace::Configure() {
     AFXProfile profile("ZQDebug.ini");
     if (m_nFlags == 0) {
-        UINT nComOutput = profile.ReadInt(0, "ComOutput", "Debug", NULL);
-        UINT nSuppress = profile.ReadInt(0, "Suppress", "Debug", NULL);
-        UINT nLogFile = profile.ReadInt(0, "LogFile", "Debug", NULL);
-        UINT nConsole = profile.ReadInt(0, "Console", "Debug", NULL);
+        UINT nComOutput = profile.ReadInt(0, "ComOutput", "Debug", nullptr);
+        UINT nSuppress = profile.ReadInt(0, "Suppress", "Debug", nullptr);
+        UINT nLogFile = profile.ReadInt(0, "LogFile", "Debug", nullptr);
+        UINT nConsole = profile.ReadInt(0, "Console", "Debug", nullptr);
         // Each value goes in as read: a key holding 2 lands one bit higher than its own.
         m_nFlags =
             (((((nComOutput == 0 ? 1u : 0u) | (nSuppress << 1)) << 1) | nLogFile) << 1) | nConsole;
     }
     if (m_strLogFileName.empty())
-        m_strLogFileName = profile.ReadString("", "LogFileName", "Debug", NULL);
-    m_nBaudRate = profile.ReadInt(9600, "ComBaudRate", "Debug", NULL);
-    m_nDataBits = profile.ReadInt(8, "ComDataByteSize", "Debug", NULL);
-    m_nParity = profile.ReadInt(0, "ComParity", "Debug", NULL);
-    m_nStopBits = profile.ReadInt(1, "ComStopBit", "Debug", NULL);
-    m_strComPort = profile.ReadString("COM1", "ComPort", "Debug", NULL);
+        m_strLogFileName = profile.ReadString("", "LogFileName", "Debug", nullptr);
+    m_nBaudRate = profile.ReadInt(9600, "ComBaudRate", "Debug", nullptr);
+    m_nDataBits = profile.ReadInt(8, "ComDataByteSize", "Debug", nullptr);
+    m_nParity = profile.ReadInt(0, "ComParity", "Debug", nullptr);
+    m_nStopBits = profile.ReadInt(1, "ComStopBit", "Debug", nullptr);
+    m_strComPort = profile.ReadString("COM1", "ComPort", "Debug", nullptr);
 
     if (m_nFlags & AFXTRACE_CONSOLE) {
         AllocConsole();
@@ -105,8 +92,8 @@ void AFXTrace::Configure() {
 void AFXTrace::OpenComPort() {
     if (m_hComPort || (m_nFlags & AFXTRACE_NOCOM))
         return;
-    HANDLE hPort = CreateFileA(m_strComPort.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL,
-                               OPEN_EXISTING, 0, NULL);
+    HANDLE hPort = CreateFileA(m_strComPort.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
     if (hPort == INVALID_HANDLE_VALUE)
         return; // missing or held by another: this message goes without it
     m_hComPort = hPort;
@@ -122,7 +109,7 @@ void AFXTrace::OpenComPort() {
     if (!m_bComPrimed) {
         DWORD nWritten;
         for (int i = 0; i < kComPrimingLineEnds; ++i)
-            WriteFile(m_hComPort, kLineEnd, 2, &nWritten, NULL);
+            WriteFile(m_hComPort, kLineEnd, 2, &nWritten, nullptr);
         m_bComPrimed = TRUE;
     }
 }
@@ -132,26 +119,27 @@ void AFXTrace::OpenLogFile() {
         return;
     // Append-only access: every line lands at the file's current end, so two processes (or two
     // trace objects) sharing one log never overwrite each other's lines.
-    HANDLE hFile = CreateFileA(m_strLogFileName.c_str(), FILE_APPEND_DATA,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS, 0, NULL);
+    HANDLE hFile =
+        CreateFileA(m_strLogFileName.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, 0, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
         return; // the next message tries again
     m_hLogFile = hFile;
     if (m_bHeaderWritten)
         return;
-    SetFilePointer(m_hLogFile, LONG(GetFileSize(m_hLogFile, NULL)), NULL, FILE_BEGIN);
+    SetFilePointer(m_hLogFile, LONG(GetFileSize(m_hLogFile, nullptr)), nullptr, FILE_BEGIN);
     SYSTEMTIME st;
     GetSystemTime(&st);
     char szLine[128];
     DWORD nWritten;
     static const char kSeparator[] = "======================================================\r\n";
     int n = wsprintfA(szLine, "%s", kSeparator);
-    WriteFile(m_hLogFile, szLine, DWORD(n), &nWritten, NULL);
+    WriteFile(m_hLogFile, szLine, DWORD(n), &nWritten, nullptr);
     n = wsprintfA(szLine, "Log Date: %d/%d/%d - %d:%d\r\n", st.wMonth, st.wDay, st.wYear, st.wHour,
                   st.wMinute);
-    WriteFile(m_hLogFile, szLine, DWORD(n), &nWritten, NULL);
+    WriteFile(m_hLogFile, szLine, DWORD(n), &nWritten, nullptr);
     n = wsprintfA(szLine, "%s", kSeparator);
-    WriteFile(m_hLogFile, szLine, DWORD(n), &nWritten, NULL);
+    WriteFile(m_hLogFile, szLine, DWORD(n), &nWritten, nullptr);
     m_bHeaderWritten = TRUE;
 }
 
@@ -160,11 +148,11 @@ void AFXTrace::WriteChannels(const char* pszLine, UINT nLineLength) {
         return;
     DWORD nWritten;
     if (m_hComPort && !(m_nFlags & AFXTRACE_NOCOM))
-        WriteFile(m_hComPort, pszLine, nLineLength, &nWritten, NULL);
+        WriteFile(m_hComPort, pszLine, nLineLength, &nWritten, nullptr);
     if (m_hLogFile && (m_nFlags & AFXTRACE_LOGFILE))
-        WriteFile(m_hLogFile, pszLine, nLineLength, &nWritten, NULL);
+        WriteFile(m_hLogFile, pszLine, nLineLength, &nWritten, nullptr);
     if (m_hConsole && (m_nFlags & AFXTRACE_CONSOLE))
-        WriteFile(m_hConsole, pszLine, nLineLength, &nWritten, NULL);
+        WriteFile(m_hConsole, pszLine, nLineLength, &nWritten, nullptr);
     OutputDebugStringA(pszLine);
 }
 
@@ -190,7 +178,7 @@ void AFXTrace::Trace(const char* pszFormat, ...) {
         return;
     va_list args;
     va_start(args, pszFormat);
-    TraceV(NULL, pszFormat, args);
+    TraceV(nullptr, pszFormat, args);
     va_end(args);
 }
 
@@ -200,7 +188,7 @@ void AFXTrace::TraceV(const void* pSender, const char* pszFormat, va_list args) 
     // Tracing an error must not change the error: the caller may report it next.
     const DWORD dwLastError = GetLastError();
     ReadyTraceLock();
-    EnterTraceLock();
+    EnterCriticalSection(&g_traceLock);
     if (!pszFormat) {
         LeaveCriticalSection(&g_traceLock);
         return;

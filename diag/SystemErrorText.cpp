@@ -1,11 +1,11 @@
 #include "diag/SystemErrorText.h"
 
 char* GetSystemErrorText(DWORD dwError) {
-    char* pszText = NULL;
+    char* pszText = nullptr;
     FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
                        FORMAT_MESSAGE_FROM_SYSTEM,
-                   NULL, dwError, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                   reinterpret_cast<LPSTR>(&pszText), 0, NULL);
+                   nullptr, dwError, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                   reinterpret_cast<LPSTR>(&pszText), 0, nullptr);
     return pszText;
 }
 

@@ -77,7 +77,7 @@ std::string encode(std::string_view name, bool foldCase) {
         }
     }
     if (out.empty())
-        out = "%";
+        out.push_back('%');
     return out;
 }
 } // namespace

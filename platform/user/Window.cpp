@@ -180,7 +180,7 @@ HWND nextActivationCandidate(HWND leaving) {
     return nullptr;
 }
 
-void activateWindow(HWND hwnd) {
+void activateWindow(HWND hwnd, WORD how) {
     auto self = currentQueue();
     HWND previous;
     BOOL previousMinimized = FALSE, newMinimized = FALSE;
@@ -219,7 +219,7 @@ void activateWindow(HWND hwnd) {
                      LPARAM(hwnd));
     if (hwnd) {
         backend().activateWindow(hwnd);
-        SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, newMinimized), LPARAM(previous));
+        SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(how, newMinimized), LPARAM(previous));
     }
 }
 
@@ -369,7 +369,6 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             HINSTANCE hInstance, LPVOID lpParam) {
     auto self = currentQueue();
     auto w = std::make_shared<WindowObject>();
-    HMENU classMenu = nullptr;
     {
         std::lock_guard lock(userLock());
         w->cls = findClass(lpClassName, hInstance, false);
@@ -411,7 +410,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             LPCSTR menuName =
                 w->cls->menuName.empty() ? w->cls->info.lpszMenuName : w->cls->menuName.c_str();
             if (menuName)
-                classMenu = w->menu = LoadMenuA(w->cls->info.hInstance, menuName);
+                w->menu = LoadMenuA(w->cls->info.hInstance, menuName);
         }
     }
     w->queue = self;
@@ -433,7 +432,6 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         if (auto* siblings = siblingsOf(*w))
             siblings->insert(siblings->begin(), hwnd);
     }
-    (void)classMenu;
     backend().createWindow(BackendWindow{hwnd, w->parent, w->cls->name, w->title, w->rect, false});
 
     CreateWindowHook hook;
