@@ -114,7 +114,15 @@ TEST_F(FrameWindowTest, ForeignPaletteChangeRepaintsEverythingAndOurOwnNothing) 
     EXPECT_EQ(invalidations(other), before) << "a window of this process changed it";
 
     ::SendMessageA(frame->GetSafeHwnd(), WM_PALETTECHANGED, 0, 0);
-    EXPECT_GT(invalidations(other), before) << "an unknown window counts as another process";
+    EXPECT_GT(invalidations(other), before) << "no window counts as another process";
+
+    // A window whose process cannot be found (it is gone) counts as another process too.
+    HostFrame* gone = frameWith({view("G")});
+    HWND goneHwnd = gone->GetSafeHwnd();
+    app->ReleaseFrame(gone);
+    before = invalidations(other);
+    ::SendMessageA(frame->GetSafeHwnd(), WM_PALETTECHANGED, WPARAM(goneHwnd), 0);
+    EXPECT_GT(invalidations(other), before);
 }
 
 TEST_F(FrameWindowTest, CreatedWindowAlwaysClipsItsChildren) {

@@ -136,6 +136,29 @@ TEST_F(MenuRoutingTest, UpdateMenuFromAViewThatIsNotCurrentReinstallsTheCurrentO
     EXPECT_TRUE(viewCalls().empty()) << "nothing is shown again";
 }
 
+TEST_F(MenuRoutingTest, DefaultsThatCannotLoadLeaveNoMenuNoMenuObjectAndNoTable) {
+    HostFrame* frame = frameWith({view("A")});
+    ASSERT_NE(frame, nullptr);
+    const std::size_t menusWithFrame = liveHandleCount(HandleKind::Menu);
+
+    // The application module stands aside: no module of the chain holds IDR_FRAME then.
+    const HINSTANCE application = AfxGetResourceHandle();
+    ASSERT_EQ(application, ::GetModuleHandleA(NULL));
+    AfxSetResourceHandle(::GetModuleHandleA("libafxkit.so"));
+    const int result = frame->SetFrameMenu();
+    frame->SetFrameAccelerators();
+    AfxSetResourceHandle(application);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(windowMenu(frame), nullptr);
+    EXPECT_EQ(frame->m_pFrameMenu, nullptr);
+    EXPECT_EQ(frame->m_hFrameAccel, nullptr) << "no keys are translated then";
+    EXPECT_LT(liveHandleCount(HandleKind::Menu), menusWithFrame) << "the old menu is gone";
+
+    EXPECT_EQ(frame->SetFrameMenu(), 1) << "with the resources back, the default returns";
+    EXPECT_EQ(liveHandleCount(HandleKind::Menu), menusWithFrame);
+}
+
 TEST_F(MenuRoutingTest, TranslateAcceleratorLeavesMouseCtrlArrowsAndMissingTablesAlone) {
     HostFrame* frame = frameWith({view("A")});
     ASSERT_NE(frame, nullptr);
