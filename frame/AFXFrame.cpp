@@ -479,6 +479,8 @@ BOOL AFXFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* p
     guard.view = pView;
     guard.id = nID;
     guard.code = nCode;
+    // The view's handling may close this frame; then there is no frame to route on to.
+    DeletionWatch self(this);
     BOOL handled;
     {
         struct Leave {
@@ -492,6 +494,8 @@ BOOL AFXFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* p
     }
     if (handled)
         return TRUE;
+    if (!self.alive())
+        return FALSE;
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

@@ -282,6 +282,21 @@ TEST_F(MenuRoutingTest, AtMost1001OffersNestOverAllFrames) {
     EXPECT_EQ(maxDepth, 1001);
 }
 
+TEST_F(MenuRoutingTest, ViewThatClosesItsFrameWhileDecliningEndsTheRoute) {
+    ViewScript closer = view("K");
+    closer.onCommand = [](HostView& self, UINT nID, int nCode) -> BOOL {
+        if (nID == ID_HOST_NOWHERE && nCode == CN_COMMAND)
+            ::SendMessageA(self.frame()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        return FALSE;
+    };
+    HostFrame* frame = frameWith({closer});
+    ASSERT_NE(frame, nullptr);
+    HWND hwnd = frame->GetSafeHwnd();
+    EXPECT_EQ(frame->OnCmdMsg(ID_HOST_NOWHERE, CN_COMMAND, NULL, NULL), FALSE);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_TRUE(journal.contains("F1.~"));
+}
+
 TEST_F(MenuRoutingTest, EmptyHistoryHandlesNoCommandAtAll) {
     HostFrame* frame = frameWith({view("A")});
     ASSERT_NE(frame, nullptr);

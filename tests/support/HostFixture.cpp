@@ -159,9 +159,10 @@ bool HostView::Throwaway() const {
 }
 
 BOOL HostView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-    if (!script_.onCommand)
+    auto onCommand = script_.onCommand; // the handling may delete this view
+    if (!onCommand)
         return AFXView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-    return script_.onCommand(*this, nID, nCode);
+    return onCommand(*this, nID, nCode);
 }
 
 // --- HostFrame ---------------------------------------------------------------------------------
