@@ -43,7 +43,8 @@ bool AFXApp::loadNewFrame(AFXFrame* pFrame) {
     DeletionWatch frame(pFrame);
     if (pFrame->LoadFrame(IDR_FRAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, NULL, NULL))
         return true;
-    // A load that failed after the window existed has already deleted the frame with it.
+    // A failed load normally ends the frame object in its window's last step; an object that
+    // outlived it is ended here, so the factory's frame never leaks.
     if (frame.alive()) {
         if (::IsWindow(pFrame->GetSafeHwnd()))
             pFrame->DestroyWindow();

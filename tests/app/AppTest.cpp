@@ -24,6 +24,7 @@ TEST_F(AppTest, ConstructionLeavesEverythingEmptyWithAutomationOn) {
     EXPECT_TRUE(app->IsAutomationEnabled());
     EXPECT_EQ(app->m_singleInstance.GetClassNameA(), CString(""));
     EXPECT_EQ(AfxGetApp(), app.get());
+    EXPECT_EQ(app->GetRuntimeClass(), RUNTIME_CLASS(CWinApp)) << "no class record of its own";
 }
 
 TEST_F(AppTest, InitInstanceOpensRegistersAndShowsTheFirstFrameAsTheMainWindow) {

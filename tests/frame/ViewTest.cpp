@@ -116,6 +116,7 @@ TEST_F(ViewTest, ViewAutomationIsOnAndItsInterfaceIsTheCmdTargetDispatch) {
     auto* frame = new HostFrame(journal, "W");
     HostView* v = frame->makeView(view("V"));
     EXPECT_TRUE(v->IsAutomationEnabled());
+    EXPECT_EQ(v->GetRuntimeClass(), RUNTIME_CLASS(CCmdTarget)) << "no class record of its own";
     IDispatch* dispatch = v->GetIDispatch(FALSE);
     void* viaIid = nullptr;
     ASSERT_EQ(dispatch->QueryInterface(IID_AFXView, &viaIid), S_OK);
