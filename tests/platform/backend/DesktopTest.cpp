@@ -1,4 +1,5 @@
 // The desktop's shared window list and request channel, across real processes.
+#include "platform/backend/Desktop.h"
 #include "platform/backend/DesktopChannel.h"
 #include "platform/backend/DesktopDirectory.h"
 #include "platform/base/Errors.h"
@@ -107,7 +108,50 @@ AFX_CHILD_MAIN(desktop_stranger) {
     return reply ? 0 : 1;
 }
 
+// Two windows of one class on the desktop, served by an executor that reports what it did.
+AFX_CHILD_MAIN(desktop_windows) {
+    auto& desktop = platform::Desktop::instance();
+    desktop.setExecutor([](const DesktopRequest& rq) {
+        return DesktopReply{rq.op == DesktopOp::Query ? TRUE : FALSE, 0, 0, rq.window};
+    });
+    for (std::uint64_t w : {kWindow, kWindow + 1}) {
+        DesktopRecord r;
+        r.window = w;
+        r.className = "Sample Class";
+        r.title = w == kWindow ? "first" : "second";
+        if (!desktop.publish(r))
+            return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return lingerAndExit();
+}
+
 class DesktopTest : public PlatformTest {};
+
+TEST_F(DesktopTest, WindowsOfOtherProcessesAreFoundByClassAndAsked) {
+    ChildProcess child("desktop_windows", {}, true);
+    std::string line;
+    ASSERT_TRUE(child.readLine(line));
+    ASSERT_EQ(line, "ready");
+    auto& desktop = platform::Desktop::instance();
+
+    auto first = desktop.findOther("sample CLASS", nullptr);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->window, kWindow);
+    auto second = desktop.findOther("Sample Class", nullptr, first);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->window, kWindow + 1);
+    EXPECT_FALSE(desktop.findOther("Sample Class", nullptr, second).has_value());
+    EXPECT_EQ(desktop.findOther("Sample Class", "second"), second);
+    EXPECT_FALSE(desktop.findOther("Sample Class", "Second").has_value());
+    EXPECT_FALSE(desktop.findOther("Other Class", nullptr).has_value());
+
+    auto reply = desktop.ask(*second, DesktopOp::Query);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->result, TRUE);
+    EXPECT_EQ(reply->value, kWindow + 1);
+}
 
 TEST_F(DesktopTest, RecordOfAnotherProcessIsListedWholeAndPrunedWhenItDies) {
     // Names that must survive the record format: blanks, a line feed, '%' and bytes above 127.
