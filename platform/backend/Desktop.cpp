@@ -31,56 +31,60 @@ void Desktop::setExecutor(Executor executor) {
 
 DesktopReply Desktop::serve(const DesktopRequest& request) {
     std::shared_ptr<Executor> executor;
+    bool published;
     {
         std::lock_guard lock(mutex_);
         executor = executor_;
+        published = published_.count(request.window) != 0;
     }
-    if (!executor)
+    // Only windows this process put on the desktop can be acted on from outside.
+    if (!executor || !published)
         return DesktopReply{FALSE, ERROR_INVALID_WINDOW_HANDLE, 0, 0};
     return (*executor)(request);
 }
 
 BOOL Desktop::publish(const DesktopRecord& record) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!channel_ || !channel_->listening()) {
-            // Without a channel nobody could act on the window, so it is not published.
-            auto channel = std::make_unique<DesktopChannel>(
-                [this](const DesktopRequest& request) { return serve(request); });
-            if (!channel->listening())
-                return FALSE;
-            channel_ = std::move(channel);
-        }
+    std::lock_guard lock(mutex_);
+    if (!channel_) {
+        // Without a channel nobody could act on the window, so it is not published.
+        auto channel = std::make_unique<DesktopChannel>(
+            [this](const DesktopRequest& request) { return serve(request); });
+        if (!channel->listening())
+            return FALSE;
+        channel_ = std::move(channel);
     }
-    return DesktopDirectory::publish(record);
+    if (!DesktopDirectory::publish(record))
+        return FALSE;
+    published_.insert(record.window);
+    return TRUE;
 }
 
 BOOL Desktop::withdraw(std::uint64_t window) {
+    std::lock_guard lock(mutex_);
+    published_.erase(window);
     return DesktopDirectory::withdraw(window);
 }
 
-std::optional<ForeignWindow> Desktop::findOther(const char* className, const char* title,
-                                                const std::optional<ForeignWindow>& after) {
-    bool passed = !after.has_value();
-    for (const auto& record : DesktopDirectory::listOthers()) {
-        ForeignWindow candidate{record.process, record.window};
-        if (!passed) {
-            passed = candidate == *after;
-            continue;
-        }
+bool Desktop::isPublished(std::uint64_t window) {
+    std::lock_guard lock(mutex_);
+    return published_.count(window) != 0;
+}
+
+std::vector<DesktopRecord> Desktop::findOthers(const char* className, const char* title) {
+    std::vector<DesktopRecord> out;
+    for (auto& record : DesktopDirectory::listOthers()) {
         if (className && ::strcasecmp(record.className.c_str(), className) != 0)
             continue;
         if (title && record.title != title)
             continue;
-        return candidate;
+        out.push_back(std::move(record));
     }
-    return std::nullopt;
+    return out;
 }
 
-std::optional<DesktopReply> Desktop::ask(const ForeignWindow& window, DesktopOp op,
-                                         std::int64_t arg) {
-    return DesktopChannel::send(window.process, DesktopRequest{op, window.window, arg},
-                                kRequestTimeout);
+std::optional<DesktopReply> Desktop::ask(const DesktopProcess& process, std::uint64_t window,
+                                         DesktopOp op, std::int64_t arg) {
+    return DesktopChannel::send(process, DesktopRequest{op, window, arg}, kRequestTimeout);
 }
 
 } // namespace afx::platform

@@ -14,17 +14,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string_view>
+#include <set>
+#include <vector>
 
 namespace afx::platform {
-
-// A window of another process, as this process refers to it.
-struct ForeignWindow {
-    DesktopProcess process;
-    std::uint64_t window = 0;
-
-    friend bool operator==(const ForeignWindow&, const ForeignWindow&) = default;
-};
 
 class Desktop {
 public:
@@ -39,14 +32,16 @@ public:
     BOOL publish(const DesktopRecord& record);
     BOOL withdraw(std::uint64_t window);
 
-    // The first window of another live process whose class matches without regard to case and
-    // whose title matches exactly (any title for null), oldest first, after `after` if given.
-    std::optional<ForeignWindow> findOther(const char* className, const char* title,
-                                           const std::optional<ForeignWindow>& after = {});
+    // Whether a window of this process is published (so others may act on it).
+    bool isPublished(std::uint64_t window);
 
-    // Asks the window's process; nothing, with the last error set, when it cannot answer.
-    std::optional<DesktopReply> ask(const ForeignWindow& window, DesktopOp op,
-                                    std::int64_t arg = 0);
+    // The windows of other live processes whose class matches without regard to case and
+    // whose title matches exactly (null: any), oldest first.
+    std::vector<DesktopRecord> findOthers(const char* className, const char* title);
+
+    // Asks a window's process; nothing, with the last error set, when it cannot answer.
+    std::optional<DesktopReply> ask(const DesktopProcess& process, std::uint64_t window,
+                                    DesktopOp op, std::int64_t arg = 0);
 
     // How long a request to another process may take, end to end.
     static constexpr std::chrono::milliseconds kRequestTimeout{3000};
@@ -62,6 +57,7 @@ private:
     std::mutex mutex_;
     std::shared_ptr<Executor> executor_;
     std::unique_ptr<DesktopChannel> channel_;
+    std::set<std::uint64_t> published_;
 };
 
 } // namespace afx::platform

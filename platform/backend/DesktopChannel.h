@@ -22,8 +22,8 @@
 namespace afx::platform {
 
 enum class DesktopOp : std::uint32_t {
-    Query = 1,  // answers the window's state bits; FALSE when it is gone
-    ShowWindow, // arg: the SW_ command
+    Query = 1, // answers the window's state bits; FALSE when it is gone
+    Restore,
     BringToTop,
     SetForeground,
     LastActivePopup, // value: the pop-up's handle value in its process

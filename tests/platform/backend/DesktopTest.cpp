@@ -136,21 +136,24 @@ TEST_F(DesktopTest, WindowsOfOtherProcessesAreFoundByClassAndAsked) {
     ASSERT_EQ(line, "ready");
     auto& desktop = platform::Desktop::instance();
 
-    auto first = desktop.findOther("sample CLASS", nullptr);
-    ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first->window, kWindow);
-    auto second = desktop.findOther("Sample Class", nullptr, first);
-    ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(second->window, kWindow + 1);
-    EXPECT_FALSE(desktop.findOther("Sample Class", nullptr, second).has_value());
-    EXPECT_EQ(desktop.findOther("Sample Class", "second"), second);
-    EXPECT_FALSE(desktop.findOther("Sample Class", "Second").has_value());
-    EXPECT_FALSE(desktop.findOther("Other Class", nullptr).has_value());
+    auto found = desktop.findOthers("sample CLASS", nullptr);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].window, kWindow) << "the older window comes first";
+    EXPECT_EQ(found[1].window, kWindow + 1);
+    auto titled = desktop.findOthers("Sample Class", "second");
+    ASSERT_EQ(titled.size(), 1u);
+    EXPECT_EQ(titled[0].window, kWindow + 1);
+    EXPECT_TRUE(desktop.findOthers("Sample Class", "Second").empty());
+    EXPECT_TRUE(desktop.findOthers("Other Class", nullptr).empty());
 
-    auto reply = desktop.ask(*second, DesktopOp::Query);
+    auto reply = desktop.ask(found[1].process, found[1].window, DesktopOp::Query);
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->result, TRUE);
     EXPECT_EQ(reply->value, kWindow + 1);
+    // A window the process never published is not acted on, whatever the peer asks.
+    reply = desktop.ask(found[1].process, kWindow + 2, DesktopOp::Query);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->result, FALSE);
 }
 
 TEST_F(DesktopTest, RecordOfAnotherProcessIsListedWholeAndPrunedWhenItDies) {
@@ -245,10 +248,10 @@ TEST_F(DesktopTest, RequestReachesTheOtherProcessAndItsAnswerComesBack) {
     ASSERT_TRUE(child.readLine(line));
     ASSERT_EQ(line, "ready");
     const DesktopProcess peer = processOf(child.pid());
-    auto reply = DesktopChannel::send(peer, {DesktopOp::ShowWindow, kWindow, 9}, 3s);
+    auto reply = DesktopChannel::send(peer, {DesktopOp::Restore, kWindow, 9}, 3s);
     ASSERT_TRUE(reply.has_value()) << GetLastError();
     EXPECT_EQ(reply->result, TRUE);
-    EXPECT_EQ(reply->lastError, DWORD(DesktopOp::ShowWindow));
+    EXPECT_EQ(reply->lastError, DWORD(DesktopOp::Restore));
     EXPECT_EQ(reply->state, 9u);
     EXPECT_EQ(reply->value, kWindow + 1);
 
