@@ -3,3 +3,4 @@
 
 #include "platform/base/Base.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/user/User.h"

@@ -1,0 +1,70 @@
+// The display backend boundary.
+//
+// The user layer keeps the authoritative state of every window and mirrors each change to the
+// backend through this one interface; a backend reports what its display did only through the
+// input functions of platform/user/Input.h, never by calling window procedures or changing
+// window state itself. A backend is called on the thread that made the change.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace afx::platform {
+
+// What a backend is told about a window when it is created.
+struct BackendWindow {
+    HWND hwnd;
+    HWND parent; // null for a top-level window
+    std::string className;
+    std::string title;
+    RECT rect;
+    bool visible;
+};
+
+// A top-level window of another process, as a backend that can see other processes finds it.
+struct ForeignWindow {
+    DWORD processId;
+    std::uint64_t id; // the window's identity in that process
+    std::string className;
+    std::string title;
+};
+
+enum class ForeignRequest { Restore, BringToTop, SetForeground };
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual const char* name() const = 0;
+
+    virtual void createWindow(const BackendWindow& window) = 0;
+    virtual void destroyWindow(HWND hwnd) = 0;
+    virtual void showWindow(HWND hwnd, bool visible) = 0;
+    virtual void setMinimized(HWND hwnd, bool minimized) = 0;
+    virtual void raiseWindow(HWND hwnd) = 0;
+    virtual void activateWindow(HWND hwnd) = 0;
+    virtual void setMenu(HWND hwnd, HMENU menu) = 0;
+    virtual void invalidateWindow(HWND hwnd) = 0;
+
+    // Runs the display's menu for TrackPopupMenu and answers the command chosen, 0 for none.
+    virtual UINT trackPopupMenu(HWND owner, HMENU menu) = 0;
+
+    // Turns whatever the display has reported into input calls; waits at most timeoutMs for
+    // something to arrive. FALSE when nothing came.
+    virtual bool pumpInput(DWORD timeoutMs) = 0;
+
+    // Top-level windows of other processes matching a class name and/or title (null: any),
+    // and requests carried out on them.
+    virtual std::vector<ForeignWindow> findForeignWindows(LPCSTR className, LPCSTR title) = 0;
+    virtual bool requestForeignWindow(const ForeignWindow& window, ForeignRequest request) = 0;
+};
+
+// The backend in use; the headless backend unless another was installed.
+Backend& backend();
+// Installs a backend (null: the headless backend again). Only while no window exists.
+bool setBackend(std::unique_ptr<Backend> replacement);
+
+} // namespace afx::platform

@@ -1,0 +1,52 @@
+// The headless backend: no pixels, no display. It keeps what it is told, so tests can check
+// the mirror against the user layer, and answers popup menus with what the input API scripted.
+//
+// Implements: create, destroy, show, minimize/restore, raise, activate, set menu, invalidate,
+// popup tracking. Input comes only from the input API, so pumpInput has nothing to collect.
+// Other processes: none are visible to it yet.
+#pragma once
+
+#include "platform/backend/Backend.h"
+
+#include <map>
+#include <mutex>
+
+namespace afx::platform {
+
+class HeadlessBackend : public Backend {
+public:
+    struct Mirror {
+        BackendWindow window;
+        bool minimized = false;
+        HMENU menu = nullptr;
+        unsigned invalidations = 0;
+    };
+
+    const char* name() const override { return "headless"; }
+
+    void createWindow(const BackendWindow& window) override;
+    void destroyWindow(HWND hwnd) override;
+    void showWindow(HWND hwnd, bool visible) override;
+    void setMinimized(HWND hwnd, bool minimized) override;
+    void raiseWindow(HWND hwnd) override;
+    void activateWindow(HWND hwnd) override;
+    void setMenu(HWND hwnd, HMENU menu) override;
+    void invalidateWindow(HWND hwnd) override;
+    UINT trackPopupMenu(HWND owner, HMENU menu) override;
+    bool pumpInput(DWORD timeoutMs) override;
+    std::vector<ForeignWindow> findForeignWindows(LPCSTR className, LPCSTR title) override;
+    bool requestForeignWindow(const ForeignWindow& window, ForeignRequest request) override;
+
+    // What the backend was last told about a window; false when it knows no such window.
+    bool mirror(HWND hwnd, Mirror& out) const;
+    HWND activeWindow() const;
+    HWND topWindow() const; // the window last raised
+
+private:
+    mutable std::mutex mutex_;
+    std::map<HWND, Mirror> windows_;
+    HWND active_ = nullptr;
+    HWND top_ = nullptr;
+};
+
+} // namespace afx::platform

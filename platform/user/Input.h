@@ -1,0 +1,51 @@
+// The input API: what a user would do, injected as the display would report it. Tests, the
+// demo's terminal front and the backends all go through it; none of it calls a window
+// procedure directly. Everything is queued to the thread that owns the target window and takes
+// effect when that thread retrieves its messages.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <string>
+
+namespace afx::platform::input {
+
+enum Modifier : unsigned { None = 0, Shift = 1, Control = 2, Alt = 4 };
+
+// The window a key goes to when none is named: the foreground window.
+HWND defaultTarget();
+
+// A key press with modifiers: modifier downs, the key's WM_KEYDOWN (WM_SYSKEYDOWN with Alt),
+// its WM_KEYUP (WM_SYSKEYUP), modifier ups, posted to the focus window of the thread that owns
+// target (its active window when nothing has the focus). Null target: the foreground window.
+BOOL pressKey(HWND target, UINT virtualKey, unsigned modifiers = None);
+// Types text: one WM_CHAR per character.
+BOOL typeText(HWND target, const std::string& text);
+
+// Picks an item of the window's menu bar, by command identifier or by item path
+// ("File/New frame": the item texts without '&' and without the accelerator text after a tab).
+// The window's thread runs the menu loop (WM_ENTERMENULOOP FALSE, WM_INITMENU,
+// WM_INITMENUPOPUP, WM_EXITMENULOOP FALSE) and posts WM_COMMAND. FALSE when the item does not
+// exist or is disabled or grayed.
+BOOL pickMenuItem(HWND window, UINT commandId);
+BOOL pickMenuPath(HWND window, const std::string& path);
+
+// What the next TrackPopupMenu chooses: a command identifier, or 0 to dismiss the menu.
+void choosePopupItem(UINT commandId);
+
+// A click on the close box: WM_SYSCOMMAND SC_CLOSE posted to the window, which DefWindowProcA
+// turns into WM_CLOSE.
+BOOL requestClose(HWND window);
+// A click on the minimize box or on a minimized window's button: WM_SYSCOMMAND SC_MINIMIZE or
+// SC_RESTORE, likewise.
+BOOL minimize(HWND window);
+BOOL restore(HWND window);
+// A click on a window: it becomes the active and foreground window, on its own thread.
+BOOL activate(HWND window);
+// Another program realised its palette: WM_PALETTECHANGED to every top-level window.
+BOOL paletteChanged(HWND changedBy);
+
+// Answers and clears what choosePopupItem scripted (0 when nothing). The backends ask this.
+UINT takePopupChoice();
+
+} // namespace afx::platform::input

@@ -1,0 +1,147 @@
+// Resources of a module, declared in C++, and the loaders that find them.
+//
+// A module (the executable or a shared library) declares its resources once, in any one of its
+// source files:
+//
+//     #include "platform/user/Resources.h"
+//
+//     AFX_RESOURCES(r) {
+//         r.string(IDS_APP_TITLE, "Demo");
+//         r.menu(IDR_FRAME, {
+//             afx::platform::popup("&File", {
+//                 afx::platform::item("&New frame\tCtrl+N", ID_NEW_FRAME),
+//                 afx::platform::separator(),
+//                 afx::platform::item("E&xit", ID_APP_EXIT),
+//             }),
+//             afx::platform::popup("&Edit", {
+//                 afx::platform::item("&Undo", ID_EDIT_UNDO, MF_GRAYED),
+//             }),
+//         });
+//         r.accelerators(IDR_FRAME, {{FVIRTKEY | FCONTROL, 'N', ID_NEW_FRAME}});
+//         r.icon(IDR_FRAME, "frame icon");
+//     }
+//
+// The macro finds the module it is compiled into by its own address, so the same declaration
+// works in the executable and in a library loaded with dlopen; the resources are registered
+// while the module loads (before its AFX_MODULE_ENTRY function sees DLL_PROCESS_ATTACH) and
+// withdrawn when it unloads. Names are integers (MAKEINTRESOURCE) or strings; string names
+// are matched without regard to case.
+#pragma once
+
+#include "platform/base/Types.h"
+#include "platform/user/Accelerator.h"
+#include "platform/user/Menu.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+#define RT_ACCELERATOR MAKEINTRESOURCE(9)
+#define RT_RCDATA MAKEINTRESOURCE(10)
+#define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
+#define RT_GROUP_ICON MAKEINTRESOURCE(14)
+
+#define IDI_APPLICATION MAKEINTRESOURCE(32512)
+#define IDI_ERROR MAKEINTRESOURCE(32513)
+#define IDI_HAND IDI_ERROR
+#define IDI_QUESTION MAKEINTRESOURCE(32514)
+#define IDI_WARNING MAKEINTRESOURCE(32515)
+#define IDI_EXCLAMATION IDI_WARNING
+#define IDI_INFORMATION MAKEINTRESOURCE(32516)
+#define IDI_ASTERISK IDI_INFORMATION
+
+HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
+int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
+HMENU WINAPI LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);
+HACCEL WINAPI LoadAcceleratorsA(HINSTANCE hInstance, LPCSTR lpTableName);
+HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+BOOL WINAPI DestroyIcon(HICON hIcon);
+
+namespace afx::platform {
+
+// A resource name: an integer identifier or a string.
+class ResourceName {
+public:
+    ResourceName(UINT id) : id_(id) {}
+    ResourceName(int id) : id_(UINT(id)) {}
+    ResourceName(const char* name);
+    ResourceName(std::string name) : id_(0), name_(std::move(name)) {}
+
+    bool isInteger() const { return name_.empty(); }
+    UINT id() const { return id_; }
+    const std::string& name() const { return name_; }
+    bool matches(LPCSTR name) const;
+
+private:
+    UINT id_;
+    std::string name_;
+};
+
+// One node of a declared menu: a command item, a pop-up with its own items, or a separator.
+struct MenuTemplateItem {
+    std::string text;
+    UINT id = 0;
+    UINT flags = 0; // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
+    std::vector<MenuTemplateItem> items;
+};
+
+MenuTemplateItem item(std::string text, UINT id, UINT flags = 0);
+MenuTemplateItem popup(std::string text, std::vector<MenuTemplateItem> items, UINT flags = 0);
+MenuTemplateItem separator();
+
+// What AFX_RESOURCES hands the declaring function.
+class ResourceBuilder {
+public:
+    virtual ~ResourceBuilder() = default;
+    virtual void string(UINT id, std::string text) = 0;
+    virtual void menu(ResourceName name, std::vector<MenuTemplateItem> items) = 0;
+    virtual void accelerators(ResourceName name, std::vector<ACCEL> entries) = 0;
+    virtual void icon(ResourceName name, std::string description) = 0;
+};
+
+using ResourceDeclaration = void (*)(ResourceBuilder& builder);
+
+// Registers, for the lifetime of the object, the resources of the module that holds the
+// declaration function.
+class ResourceRegistration {
+public:
+    explicit ResourceRegistration(ResourceDeclaration declare);
+    ~ResourceRegistration();
+    ResourceRegistration(const ResourceRegistration&) = delete;
+    ResourceRegistration& operator=(const ResourceRegistration&) = delete;
+
+private:
+    HMODULE module_;
+};
+
+// The resource search chain used by CString::LoadString and the framework's resource lookup:
+// the application module first, then the extension modules in the order they were added. The
+// framework edits it as its application object starts and its extension modules attach and
+// detach. Until an application module is set, the executable stands in for it.
+void setApplicationModule(HMODULE module);
+void addResourceModule(HMODULE module);
+void removeResourceModule(HMODULE module);
+std::vector<HMODULE> resourceSearchOrder();
+// The first module along the chain that holds the resource, or null.
+HMODULE findResourceModule(LPCSTR name, LPCSTR type);
+
+// The description an icon resource was declared with ("" for a system icon or a bad handle).
+std::string iconDescription(HICON icon);
+
+} // namespace afx::platform
+
+// Registered early in the module's static initialisation so that the module's entry function,
+// which runs at the default priority, already finds them.
+#define AFX_RESOURCES(builder)                                                                     \
+    static void afxDeclareResources_(::afx::platform::ResourceBuilder& builder);                   \
+    __attribute__((init_priority(200))) static ::afx::platform::ResourceRegistration               \
+        afxResourceRegistration_(&afxDeclareResources_);                                           \
+    static void afxDeclareResources_([[maybe_unused]] ::afx::platform::ResourceBuilder& builder)
