@@ -1,0 +1,337 @@
+#include "platform/framework/CCmdTarget.h"
+
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
+namespace afx::platform {
+
+namespace {
+
+constexpr UINT kCommandMessage = 0x0111; // WM_COMMAND
+
+struct MsgKey {
+    UINT message;
+    UINT code;
+    UINT id;
+    bool operator==(const MsgKey&) const = default;
+};
+
+struct MsgKeyHash {
+    std::size_t operator()(const MsgKey& k) const {
+        std::uint64_t h = (std::uint64_t(k.message) << 32) ^ (std::uint64_t(k.code) << 16) ^ k.id;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return std::size_t(h);
+    }
+};
+
+// Lookups of keys that no map knows are cached too, up to this many per map; past it they
+// are still answered in time proportional to the depth of the chain, never to its size.
+constexpr std::size_t kMaxCachedKeys = 4096;
+
+std::mutex& indexBuildMutex() {
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+// The per-map index: the map's own entries by key, and the resolution of keys through the
+// whole base chain, starting at this map.
+class MsgMapIndex {
+public:
+    explicit MsgMapIndex(const AFX_MSGMAP* map) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e && e->pfnThunk; ++e) {
+            if (e->nID != e->nLastID) {
+                ranges_.push_back(e);
+                continue;
+            }
+            own_.try_emplace(MsgKey{e->nMessage, e->nCode, e->nID}, e);
+        }
+    }
+
+    // The first entry of the map's own table for the key, in table order.
+    const AFX_MSGMAP_ENTRY* findOwn(const MsgKey& key) const {
+        const AFX_MSGMAP_ENTRY* best = nullptr;
+        if (auto it = own_.find(key); it != own_.end())
+            best = it->second;
+        for (const AFX_MSGMAP_ENTRY* e : ranges_) {
+            if (best && e > best)
+                break;
+            if (e->nMessage == key.message && e->nCode == key.code && key.id >= e->nID &&
+                key.id <= e->nLastID) {
+                best = e;
+                break;
+            }
+        }
+        return best;
+    }
+
+    const AFX_MSGMAP_ENTRY* resolve(const AFX_MSGMAP* map, const MsgKey& key);
+
+private:
+    std::unordered_map<MsgKey, const AFX_MSGMAP_ENTRY*, MsgKeyHash> own_;
+    std::vector<const AFX_MSGMAP_ENTRY*> ranges_;
+    std::shared_mutex cacheMutex_;
+    std::unordered_map<MsgKey, const AFX_MSGMAP_ENTRY*, MsgKeyHash> cache_;
+};
+
+static MsgMapIndex& indexOf(const AFX_MSGMAP* map) {
+    MsgMapIndex* index = map->pIndex.load(std::memory_order_acquire);
+    if (index)
+        return *index;
+    std::lock_guard lock(indexBuildMutex());
+    index = map->pIndex.load(std::memory_order_relaxed);
+    if (!index) {
+        // Maps are static tables that live as long as their module; so does their index.
+        index = new MsgMapIndex(map);
+        map->pIndex.store(index, std::memory_order_release);
+    }
+    return *index;
+}
+
+const AFX_MSGMAP_ENTRY* MsgMapIndex::resolve(const AFX_MSGMAP* map, const MsgKey& key) {
+    {
+        std::shared_lock lock(cacheMutex_);
+        if (auto it = cache_.find(key); it != cache_.end())
+            return it->second;
+    }
+    const AFX_MSGMAP_ENTRY* found = nullptr;
+    for (const AFX_MSGMAP* m = map; m && !found;
+         m = m->pfnGetBaseMap ? m->pfnGetBaseMap() : nullptr) {
+        found = (m == map ? *this : indexOf(m)).findOwn(key);
+    }
+    std::unique_lock lock(cacheMutex_);
+    if (cache_.size() < kMaxCachedKeys)
+        cache_.emplace(key, found);
+    return found;
+}
+
+static const AFX_MSGMAP_ENTRY* findMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code,
+                                                UINT id) {
+    if (!map)
+        return nullptr;
+    return indexOf(map).resolve(map, MsgKey{message, code, id});
+}
+
+} // namespace afx::platform
+
+static const AFX_MSGMAP_ENTRY _cmdTargetMessageEntries[] = {{0, 0, 0, 0, nullptr}};
+static const AFX_MSGMAP _cmdTargetMessageMap = {nullptr, &_cmdTargetMessageEntries[0], {nullptr}};
+const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
+    return &_cmdTargetMessageMap;
+}
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
+    return GetThisMessageMap();
+}
+
+static const AFX_DISPMAP_ENTRY _cmdTargetDispatchEntries[] = {{nullptr, 0, nullptr, 0, nullptr}};
+static const AFX_DISPMAP _cmdTargetDispatchMap = {
+    nullptr, &_cmdTargetDispatchEntries[0], {nullptr}};
+const AFX_DISPMAP* PASCAL CCmdTarget::GetThisDispatchMap() {
+    return &_cmdTargetDispatchMap;
+}
+const AFX_DISPMAP* CCmdTarget::GetDispatchMap() const {
+    return GetThisDispatchMap();
+}
+
+static const AFX_INTERFACEMAP_ENTRY _cmdTargetInterfaceEntries[] = {{nullptr, nullptr}};
+static const AFX_INTERFACEMAP _cmdTargetInterfaceMap = {nullptr, &_cmdTargetInterfaceEntries[0]};
+const AFX_INTERFACEMAP* PASCAL CCmdTarget::GetThisInterfaceMap() {
+    return &_cmdTargetInterfaceMap;
+}
+const AFX_INTERFACEMAP* CCmdTarget::GetInterfaceMap() const {
+    return GetThisInterfaceMap();
+}
+
+CCmdTarget::CCmdTarget() : m_dwRef(1), m_xDispatch(this) {}
+
+CCmdTarget::~CCmdTarget() = default;
+
+BOOL CCmdTarget::DispatchToMap(UINT nMessage, UINT nCode, UINT nID, afx::platform::MsgCall& call) {
+    const AFX_MSGMAP_ENTRY* entry =
+        afx::platform::findMessageEntry(GetMessageMap(), nMessage, nCode, nID);
+    if (!entry)
+        return FALSE;
+    call.handled = TRUE;
+    entry->pfnThunk(this, call);
+    return call.handled;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    const UINT code = UINT(nCode);
+    const AFX_MSGMAP_ENTRY* entry =
+        afx::platform::findMessageEntry(GetMessageMap(), afx::platform::kCommandMessage, code, nID);
+    if (!entry)
+        return FALSE;
+    if (pHandlerInfo) {
+        pHandlerInfo->pTarget = this;
+        pHandlerInfo->pfnThunk = entry->pfnThunk;
+        return TRUE;
+    }
+    afx::platform::MsgCall call{
+        afx::platform::kCommandMessage, MAKEWPARAM(nID, code), 0, pExtra, 0, TRUE};
+    if (code == CN_UPDATE_COMMAND_UI) {
+        auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
+        if (!pCmdUI)
+            return FALSE;
+        pCmdUI->m_bContinueRouting = FALSE;
+        entry->pfnThunk(this, call);
+        return !pCmdUI->m_bContinueRouting;
+    }
+    entry->pfnThunk(this, call);
+    return call.handled;
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+    if (!pTarget || m_nID == 0)
+        return TRUE;
+    m_bEnableChanged = FALSE;
+    BOOL bResult = pTarget->OnCmdMsg(m_nID, int(CN_UPDATE_COMMAND_UI), this, nullptr);
+    if (bDisableIfNoHndler && !m_bEnableChanged) {
+        AFX_CMDHANDLERINFO info{};
+        Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
+    }
+    return bResult;
+}
+
+// Reference counting. The count is changed atomically, as clients may hold the interface on
+// any thread.
+DWORD CCmdTarget::InternalAddRef() {
+    return DWORD(std::atomic_ref<long>(m_dwRef).fetch_add(1) + 1);
+}
+
+DWORD CCmdTarget::InternalRelease() {
+    std::atomic_ref<long> ref(m_dwRef);
+    long current = ref.load();
+    do {
+        // An extra Release on a dead count must not delete the object a second time.
+        if (current <= 0)
+            return 0;
+    } while (!ref.compare_exchange_weak(current, current - 1));
+    if (current == 1)
+        OnFinalRelease();
+    return DWORD(current - 1);
+}
+
+DWORD CCmdTarget::ExternalAddRef() {
+    return InternalAddRef();
+}
+DWORD CCmdTarget::ExternalRelease() {
+    return InternalRelease();
+}
+DWORD CCmdTarget::ExternalQueryInterface(const void* iid, LPVOID* ppvObj) {
+    return InternalQueryInterface(iid, ppvObj);
+}
+
+void CCmdTarget::OnFinalRelease() {
+    delete this;
+}
+
+DWORD CCmdTarget::InternalQueryInterface(const void* iid, LPVOID* ppvObj) {
+    if (!ppvObj)
+        return DWORD(E_POINTER);
+    *ppvObj = nullptr;
+    if (!iid)
+        return DWORD(E_INVALIDARG);
+    const IID& riid = *static_cast<const IID*>(iid);
+    IUnknown* found = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IDispatch) {
+        found = &m_xDispatch;
+    } else {
+        for (const AFX_INTERFACEMAP* map = GetInterfaceMap(); map && !found;
+             map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+            for (const AFX_INTERFACEMAP_ENTRY* e = map->pEntry; e && e->piid; ++e) {
+                if (*e->piid == riid) {
+                    found = e->pfnGetInterface(this);
+                    break;
+                }
+            }
+        }
+    }
+    if (!found)
+        return DWORD(E_NOINTERFACE);
+    InternalAddRef();
+    *ppvObj = found;
+    return DWORD(S_OK);
+}
+
+void CCmdTarget::EnableAutomation() {
+    m_bAutomation = TRUE;
+}
+
+LPDISPATCH CCmdTarget::GetIDispatch(BOOL bAddRef) {
+    if (bAddRef)
+        InternalAddRef();
+    return &m_xDispatch;
+}
+
+CCmdTarget* PASCAL CCmdTarget::FromIDispatch(LPDISPATCH lpDispatch) {
+    // Only interfaces of this framework lead back to an object; anything else is refused.
+    auto* part = dynamic_cast<XDispatch*>(lpDispatch);
+    return part ? part->owner() : nullptr;
+}
+
+UINT CCmdTarget::GetTypeInfoCount() {
+    return 0;
+}
+
+HRESULT CCmdTarget::GetTypeLib(LCID, LPTYPELIB* ppTypeLib) {
+    if (ppTypeLib)
+        *ppTypeLib = nullptr;
+    return TYPE_E_CANTLOADLIBRARY;
+}
+
+BOOL CCmdTarget::GetDispatchIID(IID*) {
+    return FALSE;
+}
+
+void* CCmdTarget::GetTypeLibCache() {
+    return nullptr;
+}
+
+// IDispatch of the object, forwarding to it.
+STDMETHODIMP CCmdTarget::XDispatch::QueryInterface(REFIID riid, void** ppvObject) {
+    return HRESULT(owner_->ExternalQueryInterface(&riid, ppvObject));
+}
+STDMETHODIMP_(ULONG) CCmdTarget::XDispatch::AddRef() {
+    return owner_->ExternalAddRef();
+}
+STDMETHODIMP_(ULONG) CCmdTarget::XDispatch::Release() {
+    return owner_->ExternalRelease();
+}
+
+STDMETHODIMP CCmdTarget::XDispatch::GetTypeInfoCount(UINT* pctinfo) {
+    if (!pctinfo)
+        return E_POINTER;
+    *pctinfo = owner_->GetTypeInfoCount();
+    return S_OK;
+}
+
+STDMETHODIMP CCmdTarget::XDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
+    if (!ppTInfo)
+        return E_POINTER;
+    *ppTInfo = nullptr;
+    return DISP_E_BADINDEX;
+}
+
+STDMETHODIMP CCmdTarget::XDispatch::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames,
+                                                  LCID, DISPID* rgDispId) {
+    if (riid != IID_NULL)
+        return DISP_E_UNKNOWNINTERFACE;
+    return owner_->DispGetIDsOfNames(rgszNames, cNames, rgDispId);
+}
+
+STDMETHODIMP CCmdTarget::XDispatch::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags,
+                                           DISPPARAMS* pDispParams, VARIANT* pVarResult,
+                                           EXCEPINFO* pExcepInfo, UINT* puArgErr) {
+    if (riid != IID_NULL)
+        return DISP_E_UNKNOWNINTERFACE;
+    return owner_->DispInvoke(dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+}

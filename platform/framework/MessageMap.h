@@ -1,0 +1,184 @@
+// Message maps. Each class that handles messages or commands has one static table of entries
+// and a link to its base class's map; a message goes to the entry of the most derived map that
+// has one. Every entry calls its handler through a small function generated for that handler's
+// exact signature, so a handler is never called through a function type other than its own.
+//
+// Handlers are named as in the classic form, unqualified: ON_COMMAND(ID_APP_EXIT, OnAppExit).
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <atomic>
+#include <type_traits>
+
+class CCmdTarget;
+class CCmdUI;
+class CWnd;
+class CDC;
+class CMenu;
+struct tagCREATESTRUCTA;
+
+// Command notification codes of OnCmdMsg.
+#define CN_COMMAND 0
+#define CN_UPDATE_COMMAND_UI ((UINT)(-1))
+
+namespace afx::platform {
+
+// One message on its way to a handler, and the handler's answer.
+struct MsgCall {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    void* pExtra;   // CCmdUI* for CN_UPDATE_COMMAND_UI
+    LRESULT result; // the handler's result, as the window procedure answers it
+    BOOL handled;   // FALSE when an ON_COMMAND_EX handler declined the command
+};
+
+using MsgThunk = void (*)(CCmdTarget* target, MsgCall& call);
+
+class MsgMapIndex; // built on first use of a map, see CCmdTarget.cpp
+
+// The parameter crackers: each takes the member pointer as the exact signature the message
+// has, so a handler of another shape is a compile-time error.
+CWnd* wndFromHandle(HWND hWnd);
+CDC* dcFromHandle(HDC hDC);
+CMenu* menuFromHandle(HMENU hMenu);
+
+template <class T> using Exact = std::type_identity_t<T>;
+
+template <class T> void callVoid(CCmdTarget* t, Exact<void (T::*)()> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)();
+    c.result = 0;
+}
+template <class T> void callCommandEx(CCmdTarget* t, Exact<BOOL (T::*)(UINT)> pmf, MsgCall& c) {
+    c.handled = (static_cast<T*>(t)->*pmf)(UINT(LOWORD(c.wParam)));
+}
+template <class T> void callCommandRange(CCmdTarget* t, Exact<void (T::*)(UINT)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(UINT(LOWORD(c.wParam)));
+}
+template <class T> void callUpdateUI(CCmdTarget* t, Exact<void (T::*)(CCmdUI*)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(static_cast<CCmdUI*>(c.pExtra));
+}
+template <class T>
+void callMessage(CCmdTarget* t, Exact<LRESULT (T::*)(WPARAM, LPARAM)> pmf, MsgCall& c) {
+    c.result = (static_cast<T*>(t)->*pmf)(c.wParam, c.lParam);
+}
+template <class T>
+void callCreate(CCmdTarget* t, Exact<int (T::*)(tagCREATESTRUCTA*)> pmf, MsgCall& c) {
+    c.result = (static_cast<T*>(t)->*pmf)(reinterpret_cast<tagCREATESTRUCTA*>(c.lParam));
+}
+template <class T> void callEraseBkgnd(CCmdTarget* t, Exact<BOOL (T::*)(CDC*)> pmf, MsgCall& c) {
+    c.result = (static_cast<T*>(t)->*pmf)(dcFromHandle(reinterpret_cast<HDC>(c.wParam)));
+}
+template <class T>
+void callActivate(CCmdTarget* t, Exact<void (T::*)(UINT, CWnd*, BOOL)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(UINT(LOWORD(c.wParam)),
+                               wndFromHandle(reinterpret_cast<HWND>(c.lParam)),
+                               BOOL(HIWORD(c.wParam)));
+    c.result = 0;
+}
+template <class T> void callWndParam(CCmdTarget* t, Exact<void (T::*)(CWnd*)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(wndFromHandle(reinterpret_cast<HWND>(c.wParam)));
+    c.result = 0;
+}
+template <class T> void callBool(CCmdTarget* t, Exact<void (T::*)(BOOL)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(BOOL(c.wParam));
+    c.result = 0;
+}
+template <class T>
+void callSize(CCmdTarget* t, Exact<void (T::*)(UINT, int, int)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(UINT(c.wParam), int(LOWORD(c.lParam)), int(HIWORD(c.lParam)));
+    c.result = 0;
+}
+template <class T>
+void callShowWindow(CCmdTarget* t, Exact<void (T::*)(BOOL, UINT)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(BOOL(c.wParam), UINT(c.lParam));
+    c.result = 0;
+}
+template <class T> void callTimer(CCmdTarget* t, Exact<void (T::*)(UINT_PTR)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(UINT_PTR(c.wParam));
+    c.result = 0;
+}
+template <class T>
+void callInitMenuPopup(CCmdTarget* t, Exact<void (T::*)(CMenu*, UINT, BOOL)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(menuFromHandle(reinterpret_cast<HMENU>(c.wParam)),
+                               UINT(LOWORD(c.lParam)), BOOL(HIWORD(c.lParam)));
+    c.result = 0;
+}
+
+} // namespace afx::platform
+
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage; // window message, or WM_COMMAND for commands
+    UINT nCode;    // command notification code
+    UINT nID;      // first command ID
+    UINT nLastID;  // last command ID (= nID unless a range)
+    afx::platform::MsgThunk pfnThunk;
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP*(PASCAL* pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+    mutable std::atomic<afx::platform::MsgMapIndex*> pIndex;
+};
+
+#define DECLARE_MESSAGE_MAP()                                                                      \
+protected:                                                                                         \
+    static const AFX_MSGMAP* PASCAL GetThisMessageMap();                                           \
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
+    const AFX_MSGMAP* theClass::GetMessageMap() const {                                            \
+        return GetThisMessageMap();                                                                \
+    }                                                                                              \
+    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                                       \
+        using ThisClass [[maybe_unused]] = theClass;                                               \
+        using TheBaseClass [[maybe_unused]] = baseClass;                                           \
+        static const AFX_MSGMAP_ENTRY _messageEntries[] = {
+
+#define END_MESSAGE_MAP()                                                                          \
+    { 0, 0, 0, 0, nullptr }                                                                        \
+    }                                                                                              \
+    ;                                                                                              \
+    static const AFX_MSGMAP messageMap = {                                                         \
+        &TheBaseClass::GetThisMessageMap, &_messageEntries[0], {nullptr}};                         \
+    return &messageMap;                                                                            \
+    }
+
+#define AFX_MSG_THUNK(caller, memberFxn)                                                           \
+    [](CCmdTarget* pTarget, ::afx::platform::MsgCall& call) {                                      \
+        ::afx::platform::caller<ThisClass>(pTarget, &ThisClass::memberFxn, call);                  \
+    }
+
+#define AFX_WM_ENTRY(msg, caller, memberFxn) {msg, 0, 0, 0, AFX_MSG_THUNK(caller, memberFxn)},
+
+#define ON_COMMAND(id, memberFxn)                                                                  \
+    {0x0111 /* WM_COMMAND */, CN_COMMAND, UINT(WORD(id)), UINT(WORD(id)),                          \
+     AFX_MSG_THUNK(callVoid, memberFxn)},
+#define ON_COMMAND_EX(id, memberFxn)                                                               \
+    {0x0111, CN_COMMAND, UINT(WORD(id)), UINT(WORD(id)), AFX_MSG_THUNK(callCommandEx, memberFxn)},
+#define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                    \
+    {0x0111, CN_COMMAND, UINT(WORD(id)), UINT(WORD(idLast)),                                       \
+     AFX_MSG_THUNK(callCommandRange, memberFxn)},
+#define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                        \
+    {0x0111, CN_UPDATE_COMMAND_UI, UINT(WORD(id)), UINT(WORD(id)),                                 \
+     AFX_MSG_THUNK(callUpdateUI, memberFxn)},
+#define ON_MESSAGE(message, memberFxn) AFX_WM_ENTRY(UINT(message), callMessage, memberFxn)
+
+#define ON_WM_CREATE() AFX_WM_ENTRY(0x0001, callCreate, OnCreate)
+#define ON_WM_DESTROY() AFX_WM_ENTRY(0x0002, callVoid, OnDestroy)
+#define ON_WM_SIZE() AFX_WM_ENTRY(0x0005, callSize, OnSize)
+#define ON_WM_ACTIVATE() AFX_WM_ENTRY(0x0006, callActivate, OnActivate)
+#define ON_WM_SETFOCUS() AFX_WM_ENTRY(0x0007, callWndParam, OnSetFocus)
+#define ON_WM_KILLFOCUS() AFX_WM_ENTRY(0x0008, callWndParam, OnKillFocus)
+#define ON_WM_ENABLE() AFX_WM_ENTRY(0x000A, callBool, OnEnable)
+#define ON_WM_PAINT() AFX_WM_ENTRY(0x000F, callVoid, OnPaint)
+#define ON_WM_CLOSE() AFX_WM_ENTRY(0x0010, callVoid, OnClose)
+#define ON_WM_ERASEBKGND() AFX_WM_ENTRY(0x0014, callEraseBkgnd, OnEraseBkgnd)
+#define ON_WM_SHOWWINDOW() AFX_WM_ENTRY(0x0018, callShowWindow, OnShowWindow)
+#define ON_WM_NCDESTROY() AFX_WM_ENTRY(0x0082, callVoid, OnNcDestroy)
+#define ON_WM_TIMER() AFX_WM_ENTRY(0x0113, callTimer, OnTimer)
+#define ON_WM_INITMENUPOPUP() AFX_WM_ENTRY(0x0117, callInitMenuPopup, OnInitMenuPopup)
+#define ON_WM_ENTERMENULOOP() AFX_WM_ENTRY(0x0211, callBool, OnEnterMenuLoop)
+#define ON_WM_EXITMENULOOP() AFX_WM_ENTRY(0x0212, callBool, OnExitMenuLoop)
+#define ON_WM_PALETTECHANGED() AFX_WM_ENTRY(0x0311, callWndParam, OnPaletteChanged)
