@@ -4,6 +4,10 @@
 #include "platform/base/Types.h"
 #include "platform/user/WindowMessages.h"
 
+#ifndef ERROR_MESSAGE_SYNC_ONLY
+#define ERROR_MESSAGE_SYNC_ONLY 1159L
+#endif
+
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 #define PM_NOYIELD 0x0002

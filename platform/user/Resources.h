@@ -63,7 +63,6 @@ int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBuf
 HMENU WINAPI LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);
 HACCEL WINAPI LoadAcceleratorsA(HINSTANCE hInstance, LPCSTR lpTableName);
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
-BOOL WINAPI DestroyIcon(HICON hIcon);
 
 namespace afx::platform {
 

@@ -1,0 +1,92 @@
+#include "platform/backend/HeadlessBackend.h"
+
+#include "platform/user/Input.h"
+
+namespace afx::platform {
+
+void HeadlessBackend::createWindow(const BackendWindow& window) {
+    std::lock_guard lock(mutex_);
+    windows_[window.hwnd] = Mirror{window};
+}
+
+void HeadlessBackend::destroyWindow(HWND hwnd) {
+    std::lock_guard lock(mutex_);
+    windows_.erase(hwnd);
+    if (active_ == hwnd)
+        active_ = nullptr;
+    if (top_ == hwnd)
+        top_ = nullptr;
+}
+
+void HeadlessBackend::showWindow(HWND hwnd, bool visible) {
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(hwnd); it != windows_.end())
+        it->second.window.visible = visible;
+}
+
+void HeadlessBackend::setMinimized(HWND hwnd, bool minimized) {
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(hwnd); it != windows_.end())
+        it->second.minimized = minimized;
+}
+
+void HeadlessBackend::raiseWindow(HWND hwnd) {
+    std::lock_guard lock(mutex_);
+    if (windows_.count(hwnd))
+        top_ = hwnd;
+}
+
+void HeadlessBackend::activateWindow(HWND hwnd) {
+    std::lock_guard lock(mutex_);
+    if (windows_.count(hwnd))
+        active_ = top_ = hwnd;
+}
+
+void HeadlessBackend::setMenu(HWND hwnd, HMENU menu) {
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(hwnd); it != windows_.end())
+        it->second.menu = menu;
+}
+
+void HeadlessBackend::invalidateWindow(HWND hwnd) {
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(hwnd); it != windows_.end())
+        ++it->second.invalidations;
+}
+
+UINT HeadlessBackend::trackPopupMenu(HWND, HMENU) {
+    return input::takePopupChoice();
+}
+
+bool HeadlessBackend::pumpInput(DWORD) {
+    return false;
+}
+
+std::vector<ForeignWindow> HeadlessBackend::findForeignWindows(LPCSTR, LPCSTR) {
+    return {};
+}
+
+bool HeadlessBackend::requestForeignWindow(const ForeignWindow&, ForeignRequest) {
+    return false;
+}
+
+bool HeadlessBackend::mirror(HWND hwnd, Mirror& out) const {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+HWND HeadlessBackend::activeWindow() const {
+    std::lock_guard lock(mutex_);
+    return active_;
+}
+
+HWND HeadlessBackend::topWindow() const {
+    std::lock_guard lock(mutex_);
+    return top_;
+}
+
+} // namespace afx::platform

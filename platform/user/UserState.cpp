@@ -1,0 +1,135 @@
+#include "platform/user/UserState.h"
+
+#include "platform/base/Errors.h"
+#include "platform/kernel/Process.h"
+#include "platform/user/Window.h"
+
+#include <map>
+
+namespace afx::platform {
+
+namespace {
+// Deliberately never destroyed: threads that end during process exit still tear their queues
+// down through these.
+struct Globals {
+    std::mutex lock;
+    HandleTable<WindowObject> windows{HandleKind::Window};
+    std::vector<HWND> topLevel;
+    HWND foreground = nullptr;
+    std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
+};
+
+Globals& globals() {
+    static Globals* g = new Globals;
+    return *g;
+}
+
+// Ends a thread's queue when the thread ends: senders waiting on it get 0, its windows go.
+struct QueueOwner {
+    std::shared_ptr<ThreadQueue> queue;
+    ~QueueOwner() {
+        if (!queue)
+            return;
+        std::unique_lock lock(userLock());
+        queue->alive = false;
+        for (auto& sent : queue->sent) {
+            sent->done = true;
+            sent->result = 0;
+            sent->sender->wake.notify_all();
+        }
+        queue->sent.clear();
+        queue->posted.clear();
+        globals().queues.erase(queue->threadId);
+        lock.unlock();
+        destroyWindowsOfDeadThread(*queue);
+    }
+};
+thread_local QueueOwner tlsQueue;
+} // namespace
+
+std::mutex& userLock() {
+    return globals().lock;
+}
+HandleTable<WindowObject>& windowTable() {
+    return globals().windows;
+}
+std::vector<HWND>& topLevelOrder() {
+    return globals().topLevel;
+}
+HWND& foregroundWindow() {
+    return globals().foreground;
+}
+
+std::shared_ptr<ThreadQueue> currentQueue() {
+    if (!tlsQueue.queue) {
+        auto queue = std::make_shared<ThreadQueue>();
+        queue->threadId = GetCurrentThreadId();
+        std::lock_guard lock(userLock());
+        globals().queues[queue->threadId] = queue;
+        tlsQueue.queue = queue;
+    }
+    return tlsQueue.queue;
+}
+
+std::shared_ptr<ThreadQueue> queueOfThread(DWORD threadId) {
+    auto it = globals().queues.find(threadId);
+    return it == globals().queues.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<WindowObject> findWindow(HWND hwnd) {
+    auto w = windowTable().find(hwnd);
+    if (!w)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
+bool postEntry(const std::shared_ptr<ThreadQueue>& queue, QueueEntry entry, bool atFront) {
+    std::lock_guard lock(userLock());
+    if (!queue || !queue->alive)
+        return false;
+    entry.msg.time = GetTickCount();
+    if (atFront)
+        queue->posted.push_front(std::move(entry));
+    else
+        queue->posted.push_back(std::move(entry));
+    queue->wake.notify_all();
+    return true;
+}
+
+bool postAction(HWND hwnd, std::function<void()> action) {
+    auto w = findWindow(hwnd);
+    if (!w)
+        return false;
+    QueueEntry entry;
+    entry.action = std::move(action);
+    return postEntry(w->queue, std::move(entry));
+}
+
+LRESULT callWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto w = windowTable().find(hwnd);
+    if (!w)
+        return 0;
+    WNDPROC proc;
+    {
+        std::lock_guard lock(userLock());
+        proc = w->proc;
+    }
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+void handleSentMessages(std::unique_lock<std::mutex>& lock, ThreadQueue& self) {
+    while (!self.sent.empty()) {
+        auto sent = self.sent.front();
+        self.sent.pop_front();
+        ++self.inSend;
+        lock.unlock();
+        LRESULT result = callWindow(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+        lock.lock();
+        --self.inSend;
+        sent->result = result;
+        sent->done = true;
+        sent->sender->wake.notify_all();
+    }
+}
+
+} // namespace afx::platform

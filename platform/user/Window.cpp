@@ -1,0 +1,1160 @@
+#include "platform/user/Window.h"
+
+#include "platform/backend/Backend.h"
+#include "platform/base/Errors.h"
+#include "platform/kernel/KernelObject.h"
+#include "platform/kernel/Process.h"
+#include "platform/user/Menu.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Resources.h"
+#include "platform/user/UserState.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <strings.h>
+
+namespace afx::platform {
+
+namespace {
+
+constexpr std::size_t kMaxClassName = 256;
+
+struct ClassRegistry {
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    ATOM nextAtom = 0xC000;
+};
+
+ClassRegistry& classRegistry() {
+    static ClassRegistry* r = new ClassRegistry;
+    return *r;
+}
+
+// Class names may be atoms (integer names) or strings; strings match without regard to case.
+bool classNameMatches(const WindowClass& cls, LPCSTR name) {
+    if (IS_INTRESOURCE(name))
+        return cls.atom == ATOM(reinterpret_cast<ULONG_PTR>(name));
+    return ::strcasecmp(cls.name.c_str(), name) == 0;
+}
+
+// Under the lock. An exact instance match first, then a class of any instance.
+std::shared_ptr<WindowClass> findClass(LPCSTR name, HINSTANCE instance, bool exactInstance) {
+    if (!name)
+        return nullptr;
+    std::shared_ptr<WindowClass> any;
+    for (auto& cls : classRegistry().classes) {
+        if (!classNameMatches(*cls, name))
+            continue;
+        if (cls->info.hInstance == instance)
+            return cls;
+        if (!any)
+            any = cls;
+    }
+    return exactInstance ? nullptr : any;
+}
+
+bool isTopLevel(const WindowObject& w) {
+    return (w.style & WS_CHILD) == 0;
+}
+
+void eraseHandle(std::vector<HWND>& list, HWND hwnd) {
+    list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+}
+
+// Under the lock: the sibling list a window is ordered in.
+std::vector<HWND>* siblingsOf(const WindowObject& w) {
+    if (isTopLevel(w))
+        return &topLevelOrder();
+    auto parent = windowTable().find(w.parent);
+    return parent ? &parent->children : nullptr;
+}
+
+void raiseLocked(WindowObject& w) {
+    if (auto* siblings = siblingsOf(w)) {
+        eraseHandle(*siblings, w.hwnd);
+        siblings->insert(siblings->begin(), w.hwnd);
+    }
+}
+
+// Frees a window's handle and everything that hangs off it, once its messages are done.
+void freeWindow(HWND hwnd) {
+    HMENU menu = nullptr;
+    bool notifyBackend = false;
+    {
+        std::lock_guard lock(userLock());
+        auto w = windowTable().find(hwnd);
+        if (!w)
+            return;
+        if (isTopLevel(*w))
+            menu = w->menu;
+        if (auto* siblings = siblingsOf(*w))
+            eraseHandle(*siblings, hwnd);
+        if (w->queue->active == hwnd)
+            w->queue->active = nullptr;
+        if (w->queue->focus == hwnd)
+            w->queue->focus = nullptr;
+        if (foregroundWindow() == hwnd)
+            foregroundWindow() = nullptr;
+        for (auto& [other, obj] : windowTable().snapshot<HWND>())
+            if (obj->lastActivePopup == hwnd)
+                obj->lastActivePopup = nullptr;
+        if (w->cls)
+            --w->cls->windows;
+        windowTable().remove(hwnd);
+        notifyBackend = true;
+    }
+    if (menu)
+        destroyMenuInternal(menu);
+    if (notifyBackend)
+        backend().destroyWindow(hwnd);
+}
+
+void sendDestroyTree(HWND hwnd) {
+    SendMessageA(hwnd, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    {
+        std::lock_guard lock(userLock());
+        if (auto w = windowTable().find(hwnd))
+            children = w->children;
+    }
+    for (HWND child : children)
+        sendDestroyTree(child);
+}
+
+void finishDestroyTree(HWND hwnd) {
+    std::vector<HWND> children;
+    {
+        std::lock_guard lock(userLock());
+        if (auto w = windowTable().find(hwnd))
+            children = w->children;
+    }
+    for (HWND child : children)
+        finishDestroyTree(child);
+    SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
+    freeWindow(hwnd);
+}
+
+std::vector<HWND> ownedWindows(HWND owner) {
+    std::vector<HWND> out;
+    std::lock_guard lock(userLock());
+    for (HWND h : topLevelOrder())
+        if (auto w = windowTable().find(h); w && w->owner == owner)
+            out.push_back(h);
+    return out;
+}
+
+void clientSize(const RECT& r, int& cx, int& cy) {
+    cx = std::max<LONG>(0, r.right - r.left);
+    cy = std::max<LONG>(0, r.bottom - r.top);
+}
+
+} // namespace
+
+WNDPROC windowProcedure(HWND hwnd) {
+    auto w = windowTable().find(hwnd);
+    if (!w)
+        return nullptr;
+    std::lock_guard lock(userLock());
+    return w->proc;
+}
+
+HWND nextActivationCandidate(HWND leaving) {
+    std::lock_guard lock(userLock());
+    auto self = currentQueue();
+    auto left = windowTable().find(leaving);
+    // The owner first, as Win32 hands activation back to the owner of a closing pop-up.
+    if (left && left->owner) {
+        auto owner = windowTable().find(left->owner);
+        if (owner && owner->queue == self && (owner->style & WS_VISIBLE) &&
+            !(owner->style & (WS_MINIMIZE | WS_DISABLED)) && !owner->destroying)
+            return owner->hwnd;
+    }
+    for (HWND h : topLevelOrder()) {
+        if (h == leaving)
+            continue;
+        auto w = windowTable().find(h);
+        if (w && w->queue == self && (w->style & WS_VISIBLE) &&
+            !(w->style & (WS_MINIMIZE | WS_DISABLED)) && !w->destroying)
+            return h;
+    }
+    return nullptr;
+}
+
+void activateWindow(HWND hwnd) {
+    auto self = currentQueue();
+    HWND previous;
+    BOOL previousMinimized = FALSE, newMinimized = FALSE;
+    {
+        std::lock_guard lock(userLock());
+        previous = self->active;
+        if (previous == hwnd) {
+            if (hwnd)
+                foregroundWindow() = hwnd;
+            return;
+        }
+        if (auto p = windowTable().find(previous))
+            previousMinimized = (p->style & WS_MINIMIZE) != 0;
+        self->active = hwnd;
+        if (hwnd) {
+            auto w = windowTable().find(hwnd);
+            if (!w) {
+                self->active = previous;
+                return;
+            }
+            newMinimized = (w->style & WS_MINIMIZE) != 0;
+            raiseLocked(*w);
+            foregroundWindow() = hwnd;
+            self->focus = hwnd;
+            if (w->owner)
+                if (auto owner = windowTable().find(w->owner))
+                    owner->lastActivePopup = hwnd;
+        } else {
+            self->focus = nullptr;
+            if (foregroundWindow() == previous)
+                foregroundWindow() = nullptr;
+        }
+    }
+    if (previous && IsWindow(previous))
+        SendMessageA(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, previousMinimized),
+                     LPARAM(hwnd));
+    if (hwnd) {
+        backend().activateWindow(hwnd);
+        SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, newMinimized), LPARAM(previous));
+    }
+}
+
+void destroyWindowsOfDeadThread(ThreadQueue& queue) {
+    std::vector<HWND> mine;
+    for (auto& [h, w] : windowTable().snapshot<HWND>())
+        if (w->queue.get() == &queue)
+            mine.push_back(h);
+    for (HWND h : mine)
+        freeWindow(h);
+}
+
+} // namespace afx::platform
+
+using namespace afx::platform;
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA* lpWndClass) {
+    if (!lpWndClass || !lpWndClass->lpszClassName || IS_INTRESOURCE(lpWndClass->lpszClassName) ||
+        !lpWndClass->lpfnWndProc || std::strlen(lpWndClass->lpszClassName) > kMaxClassName ||
+        !*lpWndClass->lpszClassName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard lock(userLock());
+    if (findClass(lpWndClass->lpszClassName, lpWndClass->hInstance, true)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    auto cls = std::make_shared<WindowClass>();
+    cls->name = lpWndClass->lpszClassName;
+    cls->info = *lpWndClass;
+    cls->info.lpszClassName = nullptr;
+    if (lpWndClass->lpszMenuName && !IS_INTRESOURCE(lpWndClass->lpszMenuName)) {
+        cls->menuName = lpWndClass->lpszMenuName;
+        cls->info.lpszMenuName = nullptr;
+    }
+    auto& registry = classRegistry();
+    cls->atom = registry.nextAtom++;
+    if (registry.nextAtom == 0)
+        registry.nextAtom = 0xC000;
+    registry.classes.push_back(cls);
+    return cls->atom;
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) {
+    std::lock_guard lock(userLock());
+    auto cls = findClass(lpClassName, hInstance, true);
+    if (!cls) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    if (cls->windows > 0) {
+        SetLastError(ERROR_CLASS_HAS_WINDOWS);
+        return FALSE;
+    }
+    auto& classes = classRegistry().classes;
+    classes.erase(std::remove(classes.begin(), classes.end(), cls), classes.end());
+    return TRUE;
+}
+
+BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA lpWndClass) {
+    if (!lpWndClass) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard lock(userLock());
+    auto cls = findClass(lpClassName, hInstance, false);
+    if (!cls) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    *lpWndClass = cls->info;
+    lpWndClass->lpszClassName = cls->name.c_str();
+    if (!cls->menuName.empty())
+        lpWndClass->lpszMenuName = cls->menuName.c_str();
+    return TRUE;
+}
+
+LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
+                               LPARAM lParam) {
+    return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+}
+
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindow(hWnd))
+        return 0;
+    switch (Msg) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    case WM_PAINT:
+        ValidateRect(hWnd, nullptr);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETTEXT: {
+        auto w = findWindow(hWnd);
+        std::lock_guard lock(userLock());
+        w->title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        return TRUE;
+    }
+    case WM_GETTEXTLENGTH: {
+        auto w = findWindow(hWnd);
+        std::lock_guard lock(userLock());
+        return LRESULT(w->title.size());
+    }
+    case WM_GETTEXT: {
+        auto w = findWindow(hWnd);
+        auto* buffer = reinterpret_cast<LPSTR>(lParam);
+        if (!buffer || wParam == 0)
+            return 0;
+        std::lock_guard lock(userLock());
+        std::size_t n = std::min<std::size_t>(w->title.size(), wParam - 1);
+        std::memcpy(buffer, w->title.data(), n);
+        buffer[n] = '\0';
+        return LRESULT(n);
+    }
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+            SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(hWnd, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            ShowWindow(hWnd, SW_MAXIMIZE);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(hWnd, SW_RESTORE);
+            return 0;
+        }
+        return 0;
+    case WM_SETCURSOR:
+        return FALSE;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    default:
+        return 0;
+    }
+}
+
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                            int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                            HINSTANCE hInstance, LPVOID lpParam) {
+    auto self = currentQueue();
+    auto w = std::make_shared<WindowObject>();
+    HMENU classMenu = nullptr;
+    {
+        std::lock_guard lock(userLock());
+        w->cls = findClass(lpClassName, hInstance, false);
+    }
+    if (!w->cls) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    if (dwStyle & WS_CHILD) {
+        if (!hWndParent) {
+            SetLastError(ERROR_TLW_WITH_WSCHILD);
+            return nullptr;
+        }
+        if (!IsWindow(hWndParent)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        w->parent = hWndParent;
+        w->id = UINT_PTR(hMenu);
+    } else {
+        if (hWndParent) {
+            if (!IsWindow(hWndParent)) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return nullptr;
+            }
+            // The owner of a top-level window is always a top-level window.
+            HWND owner = hWndParent;
+            while (GetWindowLongPtrA(owner, GWL_STYLE) & WS_CHILD)
+                owner = GetParent(owner);
+            w->owner = owner;
+        }
+        if (hMenu) {
+            if (!IsMenu(hMenu)) {
+                SetLastError(ERROR_INVALID_MENU_HANDLE);
+                return nullptr;
+            }
+            w->menu = hMenu;
+        } else {
+            LPCSTR menuName =
+                w->cls->menuName.empty() ? w->cls->info.lpszMenuName : w->cls->menuName.c_str();
+            if (menuName)
+                classMenu = w->menu = LoadMenuA(w->cls->info.hInstance, menuName);
+        }
+    }
+    w->queue = self;
+    w->proc = w->cls->info.lpfnWndProc;
+    w->title = lpWindowName ? lpWindowName : "";
+    w->style = dwStyle & ~DWORD(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+    w->exStyle = dwExStyle;
+    w->instance = hInstance;
+    int x = X == CW_USEDEFAULT ? 0 : X, y = Y == CW_USEDEFAULT ? 0 : Y;
+    int cx = nWidth == CW_USEDEFAULT ? 640 : std::max(0, nWidth);
+    int cy = nWidth == CW_USEDEFAULT ? 480 : std::max(0, nHeight);
+    w->rect = RECT{x, y, x + cx, y + cy};
+    HWND hwnd;
+    {
+        std::lock_guard lock(userLock());
+        hwnd = windowTable().insert<HWND>(w);
+        w->hwnd = hwnd;
+        ++w->cls->windows;
+        if (auto* siblings = siblingsOf(*w))
+            siblings->insert(siblings->begin(), hwnd);
+    }
+    (void)classMenu;
+    backend().createWindow(BackendWindow{hwnd, w->parent, w->cls->name, w->title, w->rect, false});
+
+    CreateWindowHook hook;
+    void* context;
+    {
+        std::lock_guard lock(userLock());
+        hook = self->hook;
+        context = self->hookContext;
+        self->hook = nullptr;
+        self->hookContext = nullptr;
+    }
+    if (hook)
+        hook(hwnd, context);
+
+    CREATESTRUCTA cs{};
+    cs.lpCreateParams = lpParam;
+    cs.hInstance = hInstance;
+    cs.hMenu = hMenu;
+    cs.hwndParent = hWndParent;
+    cs.x = x;
+    cs.y = y;
+    cs.cx = cx;
+    cs.cy = cy;
+    cs.style = LONG(dwStyle);
+    cs.lpszName = lpWindowName;
+    cs.lpszClass = lpClassName;
+    cs.dwExStyle = dwExStyle;
+    if (!SendMessageA(hwnd, WM_NCCREATE, 0, LPARAM(&cs))) {
+        // Nothing was created as far as the window procedure knows: only WM_NCDESTROY.
+        SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
+        freeWindow(hwnd);
+        SetLastError(ERROR_CANCELLED);
+        return nullptr;
+    }
+    if (SendMessageA(hwnd, WM_CREATE, 0, LPARAM(&cs)) == -1) {
+        DestroyWindow(hwnd);
+        SetLastError(ERROR_CANCELLED);
+        return nullptr;
+    }
+    if (!IsWindow(hwnd))
+        return nullptr;
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cx, cy));
+    if (dwStyle & WS_MAXIMIZE)
+        ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    else if (dwStyle & WS_MINIMIZE)
+        ShowWindow(hwnd, (dwStyle & WS_VISIBLE) ? SW_SHOWMINIMIZED : SW_MINIMIZE);
+    else if (dwStyle & WS_VISIBLE)
+        ShowWindow(hwnd, SW_SHOW);
+    return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+BOOL WINAPI DestroyWindow(HWND hWnd) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return FALSE;
+    {
+        std::lock_guard lock(userLock());
+        if (w->queue != currentQueue()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (w->destroying)
+            return TRUE;
+        w->destroying = true;
+    }
+    for (HWND owned : ownedWindows(hWnd))
+        DestroyWindow(owned);
+    bool wasActive;
+    {
+        std::lock_guard lock(userLock());
+        wasActive = w->queue->active == hWnd;
+        w->style &= ~DWORD(WS_VISIBLE);
+    }
+    backend().showWindow(hWnd, false);
+    if (wasActive)
+        activateWindow(nextActivationCandidate(hWnd));
+    sendDestroyTree(hWnd);
+    finishDestroyTree(hWnd);
+    return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND hWnd) {
+    return windowTable().contains(hWnd) ? TRUE : FALSE;
+}
+
+BOOL WINAPI IsWindowVisible(HWND hWnd) {
+    // Visible means the window and all its ancestors have WS_VISIBLE.
+    std::lock_guard lock(userLock());
+    auto w = windowTable().find(hWnd);
+    if (!w)
+        return FALSE;
+    while (w) {
+        if (!(w->style & WS_VISIBLE))
+            return FALSE;
+        if (!(w->style & WS_CHILD))
+            return TRUE;
+        w = windowTable().find(w->parent);
+    }
+    return FALSE;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND hWnd) {
+    std::lock_guard lock(userLock());
+    auto w = windowTable().find(hWnd);
+    return w && !(w->style & WS_DISABLED);
+}
+
+BOOL WINAPI IsIconic(HWND hWnd) {
+    std::lock_guard lock(userLock());
+    auto w = windowTable().find(hWnd);
+    return w && (w->style & WS_MINIMIZE);
+}
+
+BOOL WINAPI IsZoomed(HWND hWnd) {
+    std::lock_guard lock(userLock());
+    auto w = windowTable().find(hWnd);
+    return w && (w->style & WS_MAXIMIZE);
+}
+
+BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
+    std::lock_guard lock(userLock());
+    auto w = windowTable().find(hWnd);
+    while (w && (w->style & WS_CHILD)) {
+        if (w->parent == hWndParent)
+            return TRUE;
+        w = windowTable().find(w->parent);
+    }
+    return FALSE;
+}
+
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return FALSE;
+    bool wasVisible, wasMinimized, wasMaximized, topLevel, wasActive;
+    {
+        std::lock_guard lock(userLock());
+        wasVisible = w->style & WS_VISIBLE;
+        wasMinimized = w->style & WS_MINIMIZE;
+        wasMaximized = w->style & WS_MAXIMIZE;
+        topLevel = isTopLevel(*w);
+        wasActive = w->queue->active == hWnd;
+    }
+    bool visible = true, minimized = wasMinimized, maximized = wasMaximized;
+    enum { Keep, Activate, Deactivate } activation = Keep;
+    switch (nCmdShow) {
+    case SW_HIDE:
+        visible = false;
+        activation = wasActive ? Deactivate : Keep;
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT:
+        minimized = maximized = false;
+        activation = Activate;
+        break;
+    case SW_SHOW:
+        activation = Activate;
+        break;
+    case SW_SHOWMINIMIZED:
+        minimized = true;
+        maximized = false;
+        activation = Activate;
+        break;
+    case SW_MINIMIZE:
+        minimized = true;
+        maximized = false;
+        activation = wasActive ? Deactivate : Keep;
+        break;
+    case SW_SHOWMINNOACTIVE:
+        minimized = true;
+        maximized = false;
+        break;
+    case SW_MAXIMIZE:
+        minimized = false;
+        maximized = true;
+        activation = Activate;
+        break;
+    case SW_SHOWNOACTIVATE:
+        minimized = maximized = false;
+        break;
+    case SW_SHOWNA:
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!topLevel && activation != Keep)
+        activation = Keep;
+    if (visible && !wasVisible)
+        SendMessageA(hWnd, WM_SHOWWINDOW, TRUE, 0);
+    if (!visible && wasVisible)
+        SendMessageA(hWnd, WM_SHOWWINDOW, FALSE, 0);
+    if (!IsWindow(hWnd))
+        return wasVisible;
+    {
+        std::lock_guard lock(userLock());
+        w->style = (w->style & ~DWORD(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE)) |
+                   (visible ? WS_VISIBLE : 0) | (minimized ? WS_MINIMIZE : 0) |
+                   (maximized ? WS_MAXIMIZE : 0);
+        if (visible && !wasVisible)
+            w->invalid = true;
+    }
+    if (visible != wasVisible)
+        backend().showWindow(hWnd, visible);
+    if (minimized != wasMinimized) {
+        backend().setMinimized(hWnd, minimized);
+        RECT r;
+        GetClientRect(hWnd, &r);
+        SendMessageA(hWnd, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+                     MAKELPARAM(r.right, r.bottom));
+    }
+    bool ownThread = w->queue == currentQueue();
+    if (ownThread) {
+        if (activation == Activate)
+            activateWindow(hWnd);
+        else if (activation == Deactivate)
+            activateWindow(nextActivationCandidate(hWnd));
+    }
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL WINAPI UpdateWindow(HWND hWnd) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return FALSE;
+    bool invalid;
+    {
+        std::lock_guard lock(userLock());
+        invalid = w->invalid && (w->style & WS_VISIBLE);
+    }
+    if (invalid)
+        SendMessageA(hWnd, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return FALSE;
+    bool wasDisabled, wasActive;
+    {
+        std::lock_guard lock(userLock());
+        wasDisabled = w->style & WS_DISABLED;
+        if (bEnable)
+            w->style &= ~DWORD(WS_DISABLED);
+        else
+            w->style |= WS_DISABLED;
+        wasActive = w->queue->active == hWnd;
+    }
+    if (wasDisabled == !bEnable)
+        return wasDisabled ? TRUE : FALSE;
+    if (!bEnable && wasActive && w->queue == currentQueue()) {
+        std::lock_guard lock(userLock());
+        w->queue->focus = nullptr;
+    }
+    SendMessageA(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+    return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
+                         UINT uFlags) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return FALSE;
+    bool sized = false;
+    {
+        std::lock_guard lock(userLock());
+        if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter != hWnd) {
+            auto* siblings = siblingsOf(*w);
+            if (siblings) {
+                if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST ||
+                    hWndInsertAfter == HWND_NOTOPMOST) {
+                    eraseHandle(*siblings, hWnd);
+                    siblings->insert(siblings->begin(), hWnd);
+                } else if (hWndInsertAfter == HWND_BOTTOM) {
+                    eraseHandle(*siblings, hWnd);
+                    siblings->push_back(hWnd);
+                } else {
+                    auto at = std::find(siblings->begin(), siblings->end(), hWndInsertAfter);
+                    if (at == siblings->end()) {
+                        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                        return FALSE;
+                    }
+                    eraseHandle(*siblings, hWnd);
+                    at = std::find(siblings->begin(), siblings->end(), hWndInsertAfter);
+                    siblings->insert(at + 1, hWnd);
+                }
+            }
+        }
+        RECT r = w->rect;
+        if (!(uFlags & SWP_NOMOVE)) {
+            LONG width = r.right - r.left, height = r.bottom - r.top;
+            r = RECT{X, Y, X + width, Y + height};
+        }
+        if (!(uFlags & SWP_NOSIZE)) {
+            r.right = r.left + std::max(0, cx);
+            r.bottom = r.top + std::max(0, cy);
+        }
+        sized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
+                (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
+        w->rect = r;
+    }
+    if (!(uFlags & SWP_NOZORDER) && (hWndInsertAfter == HWND_TOP))
+        backend().raiseWindow(hWnd);
+    if (sized) {
+        RECT r;
+        GetClientRect(hWnd, &r);
+        SendMessageA(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+    }
+    if (uFlags & SWP_SHOWWINDOW)
+        ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    else if (uFlags & SWP_HIDEWINDOW)
+        ShowWindow(hWnd, SW_HIDE);
+    else if (!(uFlags & SWP_NOACTIVATE) && IsWindowVisible(hWnd) &&
+             !(GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_CHILD) && w->queue == currentQueue())
+        activateWindow(hWnd);
+    return TRUE;
+}
+
+BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
+    if (!SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE))
+        return FALSE;
+    if (bRepaint)
+        InvalidateRect(hWnd, nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+    auto w = findWindow(hWnd);
+    if (!w || !lpRect)
+        return FALSE;
+    std::lock_guard lock(userLock());
+    // Children are kept relative to their parent; the screen rectangle adds the ancestors.
+    RECT r = w->rect;
+    auto p = w;
+    while (p->style & WS_CHILD) {
+        p = windowTable().find(p->parent);
+        if (!p)
+            break;
+        r.left += p->rect.left;
+        r.right += p->rect.left;
+        r.top += p->rect.top;
+        r.bottom += p->rect.top;
+    }
+    *lpRect = r;
+    return TRUE;
+}
+
+BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
+    auto w = findWindow(hWnd);
+    if (!w || !lpRect)
+        return FALSE;
+    std::lock_guard lock(userLock());
+    int cx, cy;
+    clientSize(w->rect, cx, cy);
+    *lpRect = RECT{0, 0, cx, cy};
+    return TRUE;
+}
+
+BOOL WINAPI ShowOwnedPopups(HWND hWnd, BOOL fShow) {
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    for (HWND owned : ownedWindows(hWnd))
+        ShowWindow(owned, fShow ? SW_SHOWNA : SW_HIDE);
+    return TRUE;
+}
+
+BOOL WINAPI BringWindowToTop(HWND hWnd) {
+    return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return FALSE;
+    if (w->queue == currentQueue()) {
+        activateWindow(hWnd);
+        return TRUE;
+    }
+    // Another thread's window is activated by that thread, as its own input would do it.
+    return postAction(hWnd, [hWnd] { activateWindow(hWnd); }) ? TRUE : FALSE;
+}
+
+HWND WINAPI GetForegroundWindow() {
+    std::lock_guard lock(userLock());
+    return foregroundWindow();
+}
+
+HWND WINAPI SetActiveWindow(HWND hWnd) {
+    auto self = currentQueue();
+    HWND previous;
+    {
+        std::lock_guard lock(userLock());
+        previous = self->active;
+        auto w = windowTable().find(hWnd);
+        if (hWnd && !w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        if (w && w->queue != self) {
+            SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
+            return nullptr;
+        }
+        if (w && (w->style & WS_CHILD)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
+    activateWindow(hWnd);
+    return previous;
+}
+
+HWND WINAPI GetActiveWindow() {
+    auto self = currentQueue();
+    std::lock_guard lock(userLock());
+    return self->active;
+}
+
+HWND WINAPI SetFocus(HWND hWnd) {
+    auto self = currentQueue();
+    std::lock_guard lock(userLock());
+    auto w = windowTable().find(hWnd);
+    if (hWnd && (!w || w->queue != self)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HWND previous = self->focus;
+    self->focus = hWnd;
+    return previous;
+}
+
+HWND WINAPI GetFocus() {
+    auto self = currentQueue();
+    std::lock_guard lock(userLock());
+    return self->focus;
+}
+
+HWND WINAPI GetLastActivePopup(HWND hWnd) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return nullptr;
+    std::lock_guard lock(userLock());
+    auto popup = windowTable().find(w->lastActivePopup);
+    if (popup && (popup->style & WS_VISIBLE) && popup->owner == hWnd)
+        return popup->hwnd;
+    return hWnd;
+}
+
+HWND WINAPI GetParent(HWND hWnd) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return nullptr;
+    std::lock_guard lock(userLock());
+    return (w->style & WS_CHILD) ? w->parent : w->owner;
+}
+
+HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return nullptr;
+    std::lock_guard lock(userLock());
+    if (uCmd == GW_OWNER)
+        return (w->style & WS_CHILD) ? nullptr : w->owner;
+    if (uCmd == GW_CHILD)
+        return w->children.empty() ? nullptr : w->children.front();
+    auto* siblings = siblingsOf(*w);
+    if (!siblings || siblings->empty())
+        return nullptr;
+    auto at = std::find(siblings->begin(), siblings->end(), hWnd);
+    switch (uCmd) {
+    case GW_HWNDFIRST:
+        return siblings->front();
+    case GW_HWNDLAST:
+        return siblings->back();
+    case GW_HWNDNEXT:
+        return (at == siblings->end() || at + 1 == siblings->end()) ? nullptr : *(at + 1);
+    case GW_HWNDPREV:
+        return (at == siblings->end() || at == siblings->begin()) ? nullptr : *(at - 1);
+    case GW_ENABLEDPOPUP:
+        for (HWND h : *siblings)
+            if (auto o = windowTable().find(h);
+                o && o->owner == hWnd && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED))
+                return h;
+        return nullptr;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
+HWND WINAPI GetDesktopWindow() {
+    return nullptr;
+}
+
+BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* /*lpRect*/, BOOL /*bErase*/) {
+    std::vector<HWND> targets;
+    {
+        std::lock_guard lock(userLock());
+        if (hWnd) {
+            auto w = windowTable().find(hWnd);
+            if (!w) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return FALSE;
+            }
+            targets.push_back(hWnd);
+        } else {
+            targets = topLevelOrder();
+        }
+        for (HWND h : targets)
+            if (auto w = windowTable().find(h)) {
+                w->invalid = true;
+                w->queue->wake.notify_all();
+            }
+    }
+    for (HWND h : targets)
+        backend().invalidateWindow(h);
+    return TRUE;
+}
+
+BOOL WINAPI ValidateRect(HWND hWnd, const RECT* /*lpRect*/) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return FALSE;
+    std::lock_guard lock(userLock());
+    w->invalid = false;
+    return TRUE;
+}
+
+DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return 0;
+    if (lpdwProcessId)
+        *lpdwProcessId = GetCurrentProcessId();
+    return w->queue->threadId;
+}
+
+HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
+    return FindWindowExA(nullptr, nullptr, lpClassName, lpWindowName);
+}
+
+HWND WINAPI FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass,
+                          LPCSTR lpszWindow) {
+    std::lock_guard lock(userLock());
+    std::vector<HWND> candidates;
+    if (hWndParent) {
+        auto parent = windowTable().find(hWndParent);
+        if (!parent) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        candidates = parent->children;
+    } else {
+        candidates = topLevelOrder();
+    }
+    auto it = candidates.begin();
+    if (hWndChildAfter) {
+        it = std::find(candidates.begin(), candidates.end(), hWndChildAfter);
+        if (it == candidates.end())
+            return nullptr;
+        ++it;
+    }
+    for (; it != candidates.end(); ++it) {
+        auto w = windowTable().find(*it);
+        if (!w || w->destroying)
+            continue;
+        if (lpszClass && !classNameMatches(*w->cls, lpszClass))
+            continue;
+        if (lpszWindow && w->title != lpszWindow)
+            continue;
+        return *it;
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
+BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return SendMessageA(hWnd, WM_SETTEXT, 0, LPARAM(lpString)) ? TRUE : FALSE;
+}
+
+int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
+    auto w = findWindow(hWnd);
+    if (!w || !lpString || nMaxCount <= 0)
+        return 0;
+    // Read directly, as Win32 does for windows of other threads, so a hung owner cannot block.
+    std::lock_guard lock(userLock());
+    std::size_t n = std::min<std::size_t>(w->title.size(), std::size_t(nMaxCount) - 1);
+    std::memcpy(lpString, w->title.data(), n);
+    lpString[n] = '\0';
+    return int(n);
+}
+
+int WINAPI GetWindowTextLengthA(HWND hWnd) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return 0;
+    std::lock_guard lock(userLock());
+    return int(w->title.size());
+}
+
+int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+    auto w = findWindow(hWnd);
+    if (!w || !lpClassName || nMaxCount <= 0)
+        return 0;
+    std::size_t n = std::min<std::size_t>(w->cls->name.size(), std::size_t(nMaxCount) - 1);
+    std::memcpy(lpClassName, w->cls->name.data(), n);
+    lpClassName[n] = '\0';
+    return int(n);
+}
+
+LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return 0;
+    std::lock_guard lock(userLock());
+    switch (nIndex) {
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_USERDATA:
+        return w->userData;
+    case GWLP_ID:
+        return LONG_PTR(w->id);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>((w->style & WS_CHILD) ? w->parent : w->owner);
+    case GWL_STYLE:
+        return LONG_PTR(w->style);
+    case GWL_EXSTYLE:
+        return LONG_PTR(w->exStyle);
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+}
+
+LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return 0;
+    std::lock_guard lock(userLock());
+    LONG_PTR previous;
+    SetLastError(0);
+    switch (nIndex) {
+    case GWLP_WNDPROC:
+        if (!dwNewLong) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        previous = reinterpret_cast<LONG_PTR>(w->proc);
+        w->proc = reinterpret_cast<WNDPROC>(dwNewLong);
+        return previous;
+    case GWLP_USERDATA:
+        previous = w->userData;
+        w->userData = dwNewLong;
+        return previous;
+    case GWLP_ID:
+        previous = LONG_PTR(w->id);
+        w->id = UINT_PTR(dwNewLong);
+        return previous;
+    case GWLP_HINSTANCE:
+        previous = reinterpret_cast<LONG_PTR>(w->instance);
+        w->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
+        return previous;
+    case GWL_STYLE:
+        // Visibility, minimized and maximized state change through ShowWindow only, so the
+        // state the backend mirrors never drifts from the style bits.
+        previous = LONG_PTR(w->style);
+        w->style = (DWORD(dwNewLong) & ~DWORD(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE)) |
+                   (w->style & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE));
+        return previous;
+    case GWL_EXSTYLE:
+        previous = LONG_PTR(w->exStyle);
+        w->exStyle = DWORD(dwNewLong);
+        return previous;
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+}
+
+LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
+    return LONG(GetWindowLongPtrA(hWnd, nIndex));
+}
+
+LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
+    return LONG(SetWindowLongPtrA(hWnd, nIndex, dwNewLong));
+}
+
+int WINAPI GetDlgCtrlID(HWND hWnd) {
+    auto w = findWindow(hWnd);
+    if (!w)
+        return 0;
+    std::lock_guard lock(userLock());
+    return (w->style & WS_CHILD) ? int(w->id) : 0;
+}
+
+HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
+    auto w = findWindow(hDlg);
+    if (!w)
+        return nullptr;
+    std::lock_guard lock(userLock());
+    for (HWND h : w->children)
+        if (auto c = windowTable().find(h); c && int(c->id) == nIDDlgItem)
+            return h;
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+    return nullptr;
+}
+
+namespace afx::platform {
+void setCreateWindowHook(CreateWindowHook hook, void* context) {
+    auto self = currentQueue();
+    std::lock_guard lock(userLock());
+    self->hook = hook;
+    self->hookContext = hook ? context : nullptr;
+}
+} // namespace afx::platform
