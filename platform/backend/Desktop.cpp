@@ -1,6 +1,7 @@
 #include "platform/backend/Desktop.h"
 
 #include "platform/base/Errors.h"
+#include "platform/kernel/RuntimeDir.h"
 
 #include <strings.h>
 
@@ -44,7 +45,17 @@ DesktopReply Desktop::serve(const DesktopRequest& request) {
 }
 
 BOOL Desktop::publish(const DesktopRecord& record) {
+    auto dir = runtimeDirectory("desktop");
+    if (!dir)
+        return FALSE;
+    std::unique_ptr<DesktopChannel> stale; // stopped outside the lock: it may be serving
     std::lock_guard lock(mutex_);
+    // The runtime directory can change under a running process (tests point it elsewhere);
+    // the channel follows it, or the records would name a socket nobody can reach.
+    if (channel_ && channel_->directory() != *dir) {
+        stale = std::move(channel_);
+        published_.clear();
+    }
     if (!channel_) {
         // Without a channel nobody could act on the window, so it is not published.
         auto channel = std::make_unique<DesktopChannel>(

@@ -110,6 +110,7 @@ bool DesktopChannel::acceptsPeer(const ucred& credentials) {
 
 struct DesktopChannel::Service {
     Handler handler;
+    std::string directory;
     std::string path;
     Fd listenFd;
     Fd stopFd;
@@ -160,6 +161,7 @@ DesktopChannel::DesktopChannel(Handler handler) {
     auto service = std::make_unique<Service>();
     service->handler = std::move(handler);
     const std::string name = socketName(DesktopDirectory::self());
+    service->directory = *dir;
     service->path = *dir + "/" + name;
     sockaddr_un addr;
     if (!makeAddress(*dir, dirFd.get(), name, addr))
@@ -194,6 +196,10 @@ DesktopChannel::~DesktopChannel() {
 
 bool DesktopChannel::listening() const {
     return service_ != nullptr;
+}
+
+std::string DesktopChannel::directory() const {
+    return service_ ? service_->directory : "";
 }
 
 std::optional<DesktopReply> DesktopChannel::send(const DesktopProcess& peer,

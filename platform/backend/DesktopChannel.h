@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <sys/socket.h>
 
 namespace afx::platform {
@@ -53,6 +54,8 @@ public:
     DesktopChannel& operator=(const DesktopChannel&) = delete;
 
     bool listening() const;
+    // The directory the socket is in ("" when not listening).
+    std::string directory() const;
 
     // Sends one request to a process and waits at most `timeout` for its answer. Nothing, with
     // the last error set, when the peer is gone, refuses, is not of this user or does not

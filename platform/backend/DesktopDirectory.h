@@ -28,12 +28,9 @@ struct DesktopProcess {
 };
 
 // Window state bits carried in a record and in a query's answer.
-enum DesktopWindowState : std::uint32_t {
-    kDesktopVisible = 1u << 0,
-    kDesktopIconic = 1u << 1,
-    kDesktopZoomed = 1u << 2,
-    kDesktopEnabled = 1u << 3,
-};
+inline constexpr std::uint32_t kDesktopVisible = 1u << 0;
+inline constexpr std::uint32_t kDesktopIconic = 1u << 1;
+inline constexpr std::uint32_t kDesktopEnabled = 1u << 3;
 
 struct DesktopRecord {
     DesktopProcess process;
