@@ -5,3 +5,4 @@
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Runtime.h"
+#include "platform/kernel/Thread.h"
