@@ -50,9 +50,10 @@ BOOL Desktop::publish(const DesktopRecord& record) {
         return FALSE;
     std::unique_ptr<DesktopChannel> stale; // stopped outside the lock: it may be serving
     std::lock_guard lock(mutex_);
-    // The runtime directory can change under a running process (tests point it elsewhere);
-    // the channel follows it, or the records would name a socket nobody can reach.
-    if (channel_ && channel_->directory() != *dir) {
+    // The runtime directory can change under a running process (tests point it elsewhere),
+    // and a forked child inherits a channel that is not its own; either way a new channel is
+    // opened, or the records would name a socket nobody serves.
+    if (channel_ && (!channel_->listening() || channel_->directory() != *dir)) {
         stale = std::move(channel_);
         published_.clear();
     }

@@ -110,6 +110,7 @@ bool DesktopChannel::acceptsPeer(const ucred& credentials) {
 
 struct DesktopChannel::Service {
     Handler handler;
+    pid_t owner = ::getpid();
     std::string directory;
     std::string path;
     Fd listenFd;
@@ -188,6 +189,12 @@ DesktopChannel::DesktopChannel(Handler handler) {
 DesktopChannel::~DesktopChannel() {
     if (!service_)
         return;
+    if (service_->owner != ::getpid()) {
+        // A forked child has the object but neither the thread nor the right to stop the
+        // parent's service (the stop descriptor is shared): it lets the copy go unused.
+        (void)service_.release();
+        return;
+    }
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(service_->stopFd.get(), &one, sizeof one);
     service_->thread.join();
@@ -195,7 +202,7 @@ DesktopChannel::~DesktopChannel() {
 }
 
 bool DesktopChannel::listening() const {
-    return service_ != nullptr;
+    return service_ != nullptr && service_->owner == ::getpid();
 }
 
 std::string DesktopChannel::directory() const {

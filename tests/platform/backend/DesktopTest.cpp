@@ -19,6 +19,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -127,7 +128,37 @@ AFX_CHILD_MAIN(desktop_windows) {
     return lingerAndExit();
 }
 
+// Serves its windows, forks a child that publishes one of its own and exits normally, then
+// checks that it still serves. Exit 0 when it does.
+AFX_CHILD_MAIN(forking_server) {
+    auto& desktop = platform::Desktop::instance();
+    desktop.setExecutor([](const DesktopRequest&) { return DesktopReply{TRUE, 0, 0, 0}; });
+    DesktopRecord r;
+    r.window = kWindow;
+    r.className = "Forked";
+    if (!desktop.publish(r))
+        return 1;
+    pid_t child = ::fork();
+    if (child == 0) {
+        r.window = kWindow + 1;
+        std::exit(desktop.publish(r) ? 0 : 1); // runs the static destructors
+    }
+    int status = -1;
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 2;
+    auto reply = DesktopChannel::send(DesktopDirectory::self(), {DesktopOp::Query, kWindow, 0}, 3s);
+    return reply && reply->result ? 0 : 3;
+}
+
 class DesktopTest : public PlatformTest {};
+
+TEST_F(DesktopTest, ForkedChildNeitherStopsNorBorrowsTheParentsChannel) {
+    ChildProcess server("forking_server");
+    EXPECT_EQ(server.wait(20s), 0);
+}
 
 TEST_F(DesktopTest, WindowsOfOtherProcessesAreFoundByClassAndAsked) {
     ChildProcess child("desktop_windows", {}, true);
