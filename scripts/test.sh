@@ -18,3 +18,12 @@ run_preset dev
 run_preset asan
 run_preset tsan
 run_preset clang
+
+# A bounded fuzzing run of the INI reader; a crash or a broken invariant fails the script.
+echo "== fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+build/fuzz/fuzz/fuzz_ini_file -max_total_time=60 -timeout=10 -artifact_prefix="$work/" \
+  "$work" fuzz/corpus/ini

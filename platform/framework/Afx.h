@@ -1,6 +1,7 @@
 // The framework classes and globals.
 #pragma once
 
+#include "platform/Win32.h"
 #include "platform/framework/AfxUtil.h"
 #include "platform/framework/CCmdTarget.h"
 #include "platform/framework/CDC.h"

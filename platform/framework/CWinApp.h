@@ -1,6 +1,7 @@
 // CWinApp: the program's one application object, which runs on the main thread.
 #pragma once
 
+#include "platform/base/CString.h"
 #include "platform/framework/CWinThread.h"
 
 class CWinApp : public CWinThread {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/base/CRect.h"
+#include "platform/base/CString.h"
 #include "platform/framework/CCmdTarget.h"
 #include "platform/user/User.h"
 
@@ -76,8 +77,6 @@ public:
     void BringWindowToTop();
 
     virtual BOOL PreTranslateMessage(MSG* pMsg);
-    virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra,
-                          AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // The window procedure of the object: the message maps, then Default.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

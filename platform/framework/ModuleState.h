@@ -5,6 +5,7 @@
 #include "platform/base/Types.h"
 #include "platform/framework/CObject.h"
 
+#include <mutex>
 #include <vector>
 
 class CWinApp;
@@ -49,8 +50,10 @@ CRuntimeClass* findRuntimeClass(LPCSTR lpszClassName);
 void addLibrary(CDynLinkLibrary* library);
 void removeLibrary(CDynLinkLibrary* library);
 std::vector<CDynLinkLibrary*> libraryChain();
-// Tells the resource search of the user layer the modules of the chain, after a change.
-void resourceChainChanged();
+void forgetModuleClasses(const void* moduleBase);
+const void* moduleBaseOf(const void* address);
+std::recursive_mutex& classListMutex();
+std::vector<CRuntimeClass*>& classList();
 // Deletes every CDynLinkLibrary still in the chain (at the end of the program).
 void deleteRemainingLibraries();
 

@@ -5,5 +5,6 @@
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Mutex.h"
 #include "platform/kernel/Process.h"
+#include "platform/kernel/Profile.h"
 #include "platform/kernel/Runtime.h"
 #include "platform/kernel/Thread.h"

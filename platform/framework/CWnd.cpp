@@ -1,0 +1,496 @@
+#include "platform/framework/CWnd.h"
+
+#include "platform/base/Errors.h"
+
+#include "platform/framework/CDC.h"
+#include "platform/framework/CMenu.h"
+#include "platform/framework/CWinThread.h"
+#include "platform/framework/ModuleState.h"
+#include "platform/framework/ThreadState.h"
+
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
+
+namespace afx::platform {
+
+CWnd* wndFromHandle(HWND hWnd) {
+    return CWnd::FromHandle(hWnd);
+}
+CDC* dcFromHandle(HDC hDC) {
+    return CDC::FromHandle(hDC);
+}
+CMenu* menuFromHandle(HMENU hMenu) {
+    return CMenu::FromHandle(hMenu);
+}
+
+FrameworkThreadState& threadState() {
+    thread_local FrameworkThreadState state;
+    return state;
+}
+
+FrameworkThreadState::~FrameworkThreadState() {
+    for (auto& [h, w] : temporaryWindows) {
+        w->m_hWnd = nullptr;
+        delete w;
+    }
+    for (auto& [h, m] : temporaryMenus) {
+        m->m_hMenu = nullptr;
+        delete m;
+    }
+    for (auto& [h, dc] : temporaryDCs)
+        delete dc;
+}
+
+void deleteTemporaryObjects() {
+    CWnd::DeleteTempMap();
+    CMenu::DeleteTempMap();
+    CDC::DeleteTempMap();
+}
+
+namespace {
+
+// Whether this thread's last creation got as far as a window handle.
+thread_local bool createdHandle = false;
+
+void attachOnCreate(HWND hWnd, void* context) {
+    auto* pWnd = static_cast<CWnd*>(context);
+    createdHandle = true;
+    pWnd->Attach(hWnd);
+    // A window of a class with its own procedure is subclassed, so that its messages pass
+    // through the object first; the class's procedure becomes the object's default.
+    WNDPROC current = windowProcedure(hWnd);
+    if (current && current != &AfxWndProc) {
+        pWnd->m_pfnSuper = current;
+        SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc));
+    }
+}
+
+} // namespace
+
+} // namespace afx::platform
+
+using afx::platform::threadState;
+
+const CWnd CWnd::wndTop;
+const CWnd CWnd::wndBottom;
+const CWnd CWnd::wndTopMost;
+const CWnd CWnd::wndNoTopMost;
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+ON_WM_NCDESTROY()
+END_MESSAGE_MAP()
+
+CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr) {}
+
+CWnd::~CWnd() {
+    if (m_hWnd && FromHandlePermanent(m_hWnd) == this && ::IsWindow(m_hWnd)) {
+        // Only this class's handlers are left to see the window's last messages.
+        ::DestroyWindow(m_hWnd);
+    }
+    if (m_hWnd)
+        Detach();
+}
+
+CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
+    if (!hWnd)
+        return nullptr;
+    auto& map = threadState().permanentWindows;
+    auto it = map.find(hWnd);
+    return it == map.end() ? nullptr : it->second;
+}
+
+CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
+    if (!hWnd)
+        return nullptr;
+    if (CWnd* p = FromHandlePermanent(hWnd))
+        return p;
+    auto& temps = threadState().temporaryWindows;
+    auto it = temps.find(hWnd);
+    if (it != temps.end())
+        return it->second;
+    auto* p = new CWnd;
+    p->m_hWnd = hWnd;
+    temps.emplace(hWnd, p);
+    return p;
+}
+
+void PASCAL CWnd::DeleteTempMap() {
+    auto temps = std::move(threadState().temporaryWindows);
+    threadState().temporaryWindows.clear();
+    for (auto& [h, p] : temps) {
+        p->m_hWnd = nullptr; // a temporary object never owns its window
+        delete p;
+    }
+}
+
+BOOL CWnd::Attach(HWND hWndNew) {
+    if (!hWndNew || m_hWnd)
+        return FALSE;
+    auto& map = threadState().permanentWindows;
+    if (!map.emplace(hWndNew, this).second)
+        return FALSE;
+    // A temporary object for the same window is no longer the one FromHandle answers.
+    auto& temps = threadState().temporaryWindows;
+    if (auto it = temps.find(hWndNew); it != temps.end()) {
+        it->second->m_hWnd = nullptr;
+        delete it->second;
+        temps.erase(it);
+    }
+    m_hWnd = hWndNew;
+    return TRUE;
+}
+
+HWND CWnd::Detach() {
+    HWND h = m_hWnd;
+    if (h) {
+        auto& map = threadState().permanentWindows;
+        if (auto it = map.find(h); it != map.end() && it->second == this)
+            map.erase(it);
+    }
+    m_hWnd = nullptr;
+    return h;
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
+    return TRUE;
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                    int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
+                    LPVOID lpParam) {
+    if (m_hWnd) {
+        SetLastError(ERROR_INVALID_PARAMETER); // one window per object
+        return FALSE;
+    }
+    CREATESTRUCT cs{};
+    cs.dwExStyle = dwExStyle;
+    cs.lpszClass = lpszClassName;
+    cs.lpszName = lpszWindowName;
+    cs.style = LONG(dwStyle);
+    cs.x = x;
+    cs.y = y;
+    cs.cx = nWidth;
+    cs.cy = nHeight;
+    cs.hwndParent = hWndParent;
+    cs.hMenu = nIDorHMenu;
+    cs.hInstance = AfxGetInstanceHandle();
+    cs.lpCreateParams = lpParam;
+    if (!PreCreateWindow(cs)) {
+        PostNcDestroy();
+        return FALSE;
+    }
+    afx::platform::createdHandle = false;
+    afx::platform::setCreateWindowHook(&afx::platform::attachOnCreate, this);
+    HWND hWnd =
+        ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, DWORD(cs.style), cs.x, cs.y,
+                          cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    afx::platform::setCreateWindowHook(nullptr, nullptr);
+    if (hWnd)
+        return TRUE;
+    // A window that existed and failed later was destroyed, and its WM_NCDESTROY detached the
+    // object and ran PostNcDestroy (which may have deleted it): touch nothing then. One that
+    // never existed gets the same final step here, so a self-deleting object never leaks.
+    if (!afx::platform::createdHandle)
+        PostNcDestroy();
+    return FALSE;
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                    const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+    HWND parent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
+    // Unsigned, so that a CW_USEDEFAULT corner gives CW_USEDEFAULT extents without overflow.
+    const int width = int(unsigned(rect.right) - unsigned(rect.left));
+    const int height = int(unsigned(rect.bottom) - unsigned(rect.top));
+    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, width,
+                    height, parent, reinterpret_cast<HMENU>(UINT_PTR(nID)), lpParam);
+}
+
+BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
+    // A window with a parent is its child; one without stays a top-level window rather than
+    // a child that could not be created.
+    if (pParentWnd && pParentWnd->m_hWnd)
+        dwStyle |= WS_CHILD;
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
+}
+
+BOOL CWnd::DestroyWindow() {
+    if (!m_hWnd)
+        return FALSE;
+    HWND hWnd = m_hWnd;
+    const bool routed = FromHandlePermanent(hWnd) == this;
+    BOOL result = ::DestroyWindow(hWnd);
+    // A routed window was detached by its WM_NCDESTROY, and the object may be gone by now.
+    if (!routed && result)
+        m_hWnd = nullptr;
+    return result;
+}
+
+void CWnd::PostNcDestroy() {}
+
+LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    auto& state = threadState();
+    MSG saved = state.lastSentMsg;
+    state.lastSentMsg.hwnd = hWnd;
+    state.lastSentMsg.message = nMsg;
+    state.lastSentMsg.wParam = wParam;
+    state.lastSentMsg.lParam = lParam;
+    LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
+    threadState().lastSentMsg = saved;
+    return result;
+}
+
+LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+    if (!pWnd)
+        return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+    return AfxCallWndProc(pWnd, hWnd, nMsg, wParam, lParam);
+}
+
+WNDPROC AFXAPI AfxGetAfxWndProc() {
+    return &AfxWndProc;
+}
+
+BOOL AFXAPI AfxRegisterClass(WNDCLASS* lpWndClass) {
+    if (!lpWndClass || !lpWndClass->lpszClassName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    WNDCLASS existing{};
+    if (::GetClassInfoA(lpWndClass->hInstance, lpWndClass->lpszClassName, &existing))
+        return TRUE;
+    return ::RegisterClassA(lpWndClass) != 0;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (!OnWndMsg(message, wParam, lParam, &result))
+        result = DefWindowProc(message, wParam, lParam);
+    return result;
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    LRESULT result = 0;
+    if (message == WM_COMMAND) {
+        if (!OnCommand(wParam, lParam))
+            return FALSE;
+        result = 1;
+    } else {
+        afx::platform::MsgCall call{message, wParam, lParam, nullptr, 0, TRUE};
+        if (!DispatchToMap(message, 0, 0, call))
+            return FALSE;
+        result = call.result;
+    }
+    if (pResult)
+        *pResult = result;
+    return TRUE;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_pfnSuper)
+        return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
+    return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::Default() {
+    const MSG& msg = threadState().lastSentMsg;
+    return DefWindowProc(msg.message, msg.wParam, msg.lParam);
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    UINT nID = LOWORD(wParam);
+    int nCode = HIWORD(wParam);
+    // Menus (code 0) and accelerators (code 1) are both plain commands.
+    if (lParam == 0)
+        nCode = CN_COMMAND;
+    return OnCmdMsg(nID, nCode, nullptr, nullptr);
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
+
+int CWnd::OnCreate(LPCREATESTRUCT) {
+    return int(Default());
+}
+void CWnd::OnDestroy() {
+    Default();
+}
+void CWnd::OnClose() {
+    Default();
+}
+void CWnd::OnPaint() {
+    Default();
+}
+BOOL CWnd::OnEraseBkgnd(CDC*) {
+    return BOOL(Default());
+}
+void CWnd::OnActivate(UINT, CWnd*, BOOL) {
+    Default();
+}
+void CWnd::OnPaletteChanged(CWnd*) {
+    Default();
+}
+void CWnd::OnEnterMenuLoop(BOOL) {
+    Default();
+}
+void CWnd::OnExitMenuLoop(BOOL) {
+    Default();
+}
+void CWnd::OnSize(UINT, int, int) {
+    Default();
+}
+void CWnd::OnShowWindow(BOOL, UINT) {
+    Default();
+}
+void CWnd::OnEnable(BOOL) {
+    Default();
+}
+void CWnd::OnSetFocus(CWnd*) {
+    Default();
+}
+void CWnd::OnKillFocus(CWnd*) {
+    Default();
+}
+void CWnd::OnTimer(UINT_PTR) {
+    Default();
+}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
+    Default();
+}
+
+void CWnd::OnNcDestroy() {
+    // The thread's main or active window is gone: forget it, and a thread whose main window
+    // closes ends its loop.
+    if (CWinThread* pThread = AfxGetThread()) {
+        if (pThread->m_pActiveWnd == this)
+            pThread->m_pActiveWnd = nullptr;
+        if (pThread->m_pMainWnd == this) {
+            pThread->m_pMainWnd = nullptr;
+            ::PostQuitMessage(0);
+        }
+    }
+    Default();
+    Detach();
+    PostNcDestroy();
+}
+
+WNDPROC* CWnd::GetSuperWndProcAddr() {
+    return &m_pfnSuper;
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+    return ::ShowWindow(m_hWnd, nCmdShow);
+}
+void CWnd::UpdateWindow() {
+    ::UpdateWindow(m_hWnd);
+}
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+    return ::EnableWindow(m_hWnd, bEnable);
+}
+BOOL CWnd::IsWindowEnabled() const {
+    return ::IsWindowEnabled(m_hWnd);
+}
+BOOL CWnd::IsWindowVisible() const {
+    return ::IsWindowVisible(m_hWnd);
+}
+BOOL CWnd::IsIconic() const {
+    return ::IsIconic(m_hWnd);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+    HWND after = nullptr;
+    if (pWndInsertAfter == &wndTop || !pWndInsertAfter)
+        after = HWND_TOP;
+    else if (pWndInsertAfter == &wndBottom)
+        after = HWND_BOTTOM;
+    else if (pWndInsertAfter == &wndTopMost)
+        after = HWND_TOPMOST;
+    else if (pWndInsertAfter == &wndNoTopMost)
+        after = HWND_NOTOPMOST;
+    else
+        after = pWndInsertAfter->m_hWnd;
+    return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+}
+void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
+    if (lpRect)
+        MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left,
+                   lpRect->bottom - lpRect->top, bRepaint);
+}
+
+CMenu* CWnd::GetMenu() const {
+    return CMenu::FromHandle(::GetMenu(m_hWnd));
+}
+BOOL CWnd::SetMenu(CMenu* pMenu) {
+    return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr);
+}
+void CWnd::DrawMenuBar() {
+    ::DrawMenuBar(m_hWnd);
+}
+
+void CWnd::GetClientRect(LPRECT lpRect) const {
+    if (lpRect && !::GetClientRect(m_hWnd, lpRect))
+        *lpRect = RECT{0, 0, 0, 0};
+}
+void CWnd::GetWindowRect(LPRECT lpRect) const {
+    if (lpRect && !::GetWindowRect(m_hWnd, lpRect))
+        *lpRect = RECT{0, 0, 0, 0};
+}
+
+void CWnd::Invalidate(BOOL bErase) {
+    ::InvalidateRect(m_hWnd, nullptr, bErase);
+}
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) {
+    ::InvalidateRect(m_hWnd, lpRect, bErase);
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::SendMessageA(m_hWnd, message, wParam, lParam);
+}
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::PostMessageA(m_hWnd, message, wParam, lParam);
+}
+
+CWnd* CWnd::GetParent() const {
+    return FromHandle(::GetParent(m_hWnd));
+}
+CWnd* CWnd::GetDlgItem(int nID) const {
+    return FromHandle(::GetDlgItem(m_hWnd, nID));
+}
+int CWnd::GetDlgCtrlID() const {
+    return ::GetDlgCtrlID(m_hWnd);
+}
+
+void CWnd::SetWindowText(LPCTSTR lpszString) {
+    ::SetWindowTextA(m_hWnd, lpszString);
+}
+int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const {
+    return ::GetWindowTextA(m_hWnd, lpszStringBuf, nMaxCount);
+}
+void CWnd::GetWindowText(CString& rString) const {
+    int n = ::GetWindowTextLengthA(m_hWnd);
+    std::vector<char> buf(std::size_t(n > 0 ? n : 0) + 1, '\0');
+    ::GetWindowTextA(m_hWnd, buf.data(), int(buf.size()));
+    rString = buf.data();
+}
+int CWnd::GetWindowTextLength() const {
+    return ::GetWindowTextLengthA(m_hWnd);
+}
+
+CWnd* CWnd::SetFocus() {
+    return FromHandle(::SetFocus(m_hWnd));
+}
+CWnd* CWnd::SetActiveWindow() {
+    return FromHandle(::SetActiveWindow(m_hWnd));
+}
+BOOL CWnd::SetForegroundWindow() {
+    return ::SetForegroundWindow(m_hWnd);
+}
+void CWnd::BringWindowToTop() {
+    ::BringWindowToTop(m_hWnd);
+}

@@ -1,0 +1,94 @@
+// The text of one INI file, read into an index of sections and keys and edited in place.
+//
+// Reading: section and key names are matched without regard to (ASCII) case, blanks (spaces and
+// tabs) around names and values are ignored, lines whose first non-blank character is ';' are
+// comments, a value enclosed in a matching pair of quotes (" or ') loses them, and the first
+// matching section, and within it the first matching key, wins. Lines that are neither a section
+// header, a comment, a blank line nor "key=value" are malformed and skipped, as are keys before
+// the first section header.
+//
+// Editing keeps every byte that the edit does not concern: comments, order, blank lines,
+// malformed lines, other sections and the file's line endings (new lines take the ending of the
+// file's first line, LF for a file that has none).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace afx::platform {
+
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(std::string text);
+
+    const std::string& text() const { return text_; }
+
+    // The value of a key in the first section of that name, quotes dropped.
+    std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+
+    // The names as they are written in the file, each once (first spelling), in file order;
+    // nothing for a section that is missing.
+    std::vector<std::string> sectionNames() const;
+    std::optional<std::vector<std::string>> keyNames(std::string_view section) const;
+
+    // Edits answer whether the text changed. setValue replaces the first matching key of the
+    // first matching section, or adds the key at the end of that section, or adds the section at
+    // the end of the file. removeKey removes every line of that key in the first matching
+    // section; removeSection removes every section of that name with all its lines.
+    bool setValue(std::string_view section, std::string_view key, std::string_view value);
+    bool removeKey(std::string_view section, std::string_view key);
+    bool removeSection(std::string_view section);
+
+private:
+    struct NoCaseHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    template <class T>
+    using NoCaseMap = std::unordered_map<std::string, T, NoCaseHash, NoCaseEqual>;
+
+    enum class LineKind { Blank, Comment, Section, Key, Malformed };
+    struct Line {
+        std::size_t begin = 0;  // offset of the line's text
+        std::size_t length = 0; // without the line ending
+        std::size_t end = 0;    // offset after the line ending
+        LineKind kind = LineKind::Blank;
+        std::size_t valueAt = 0; // Key: offset of the first byte after '=' and its blanks
+    };
+    struct Key {
+        std::size_t line;
+        std::string value;
+    };
+    struct Section {
+        std::size_t header;   // line index of the header
+        std::size_t lastLine; // last line index that belongs to the section
+        std::size_t lastKey;  // last Key or Malformed line, or the header
+        std::string name;
+        NoCaseMap<Key> keys; // first occurrence of each key
+        std::vector<std::string> keyOrder;
+    };
+
+    void parse();
+    std::string_view lineText(const Line& line) const {
+        return std::string_view(text_).substr(line.begin, line.length);
+    }
+    const Section* findSection(std::string_view name) const;
+    std::string_view newline() const;
+    void replace(std::size_t at, std::size_t length, std::string_view with);
+
+    std::string text_;
+    std::vector<Line> lines_;
+    std::vector<Section> sections_;
+    NoCaseMap<std::size_t> sectionIndex_; // first section of each name
+};
+
+} // namespace afx::platform

@@ -1,0 +1,523 @@
+#include "platform/kernel/Profile.h"
+
+#include "platform/base/Errors.h"
+#include "platform/kernel/IniFile.h"
+#include "platform/kernel/RuntimeDir.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <pwd.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <utility>
+
+namespace afx::platform {
+
+namespace {
+
+constexpr const char* kWinIni = "win.ini";
+
+std::string windowsDirectory() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (home && *home == '/') {
+        base = home;
+    } else {
+        struct passwd pw;
+        struct passwd* found = nullptr;
+        char buf[4096];
+        if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &found) == 0 && found)
+            base = found->pw_dir;
+    }
+    return base + "/.config";
+}
+
+bool isBareName(std::string_view name) {
+    return name.find('/') == std::string_view::npos;
+}
+
+// What identifies one version of a file's contents, as far as stat can tell.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    explicit FileStamp(const struct stat& st)
+        : dev(st.st_dev), ino(st.st_ino), size(st.st_size), mtime(st.st_mtim), ctime(st.st_ctim) {}
+    bool operator==(const FileStamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+long long nanoseconds(const timespec& t) {
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// A version read at `before` can be told apart from every later one only if the file's last
+// change lies more than one timestamp tick before it: a change inside the same tick may carry
+// the same stamp. File systems with whole-second stamps (all nanoseconds zero) may tick as
+// slowly as two seconds; the others tick at the kernel's coarse clock, a few milliseconds, for
+// which 100 ms leaves ample room.
+bool settledBefore(const FileStamp& stamp, const timespec& before) {
+    const bool wholeSeconds = stamp.mtime.tv_nsec == 0 && stamp.ctime.tv_nsec == 0;
+    const long long tick = wholeSeconds ? 2000000000LL : 100000000LL;
+    const long long newest = std::max(nanoseconds(stamp.mtime), nanoseconds(stamp.ctime));
+    return nanoseconds(before) - newest > tick;
+}
+
+bool readAll(int fd, std::string& out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        out.append(buf, std::size_t(n));
+    }
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// Parsed profile files, each trusted only while stat shows the version it was read from.
+class ProfileCache {
+public:
+    // The parsed file, or null with the last error set (ERROR_FILE_NOT_FOUND when missing).
+    std::shared_ptr<const IniFile> load(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) {
+            files_.erase(path);
+            setLastErrorFromErrno();
+            return nullptr;
+        }
+        auto it = files_.find(path);
+        if (it != files_.end() && it->second.trusted && it->second.stamp == FileStamp(st))
+            return it->second.ini;
+
+        timespec before;
+        ::clock_gettime(CLOCK_REALTIME, &before);
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd || ::fstat(fd.get(), &st) != 0) {
+            files_.erase(path);
+            setLastErrorFromErrno();
+            return nullptr;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            files_.erase(path);
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        std::string text;
+        if (!readAll(fd.get(), text)) {
+            files_.erase(path);
+            setLastErrorFromErrno();
+            return nullptr;
+        }
+        auto ini = std::make_shared<const IniFile>(std::move(text));
+        if (files_.size() >= kMaxFiles && it == files_.end())
+            files_.clear();
+        files_.insert_or_assign(path,
+                                Entry{FileStamp(st), settledBefore(FileStamp(st), before), ini});
+        return ini;
+    }
+
+    void forget(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        files_.erase(path);
+    }
+
+private:
+    static constexpr std::size_t kMaxFiles = 32;
+    struct Entry {
+        FileStamp stamp;
+        bool trusted;
+        std::shared_ptr<const IniFile> ini;
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, Entry> files_;
+};
+
+ProfileCache& cache() {
+    static ProfileCache instance;
+    return instance;
+}
+
+std::atomic<ProfileWriteHook> g_writeHook{nullptr};
+
+DWORD copyCut(std::string_view text, LPSTR out, DWORD size) {
+    std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return DWORD(n);
+}
+
+// A list of names, each ending in a zero, the whole ending in another; a list that does not fit
+// is cut and still ends in two zeros, as callers walking it rely on.
+DWORD copyNameList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
+    std::string list;
+    for (const auto& name : names) {
+        list += name;
+        list += '\0';
+    }
+    if (size < 2) {
+        out[0] = '\0';
+        return 0;
+    }
+    if (list.size() + 1 <= size) {
+        std::memcpy(out, list.data(), list.size());
+        out[list.size()] = '\0';
+        if (list.empty() && size >= 2)
+            out[1] = '\0';
+        return DWORD(list.size());
+    }
+    std::memcpy(out, list.data(), size - 2);
+    out[size - 2] = '\0';
+    out[size - 1] = '\0';
+    return size - 2;
+}
+
+std::string_view withoutTrailingBlanks(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool hasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Names and values that would not read back as what was written, or would write lines nobody
+// asked for: a line break anywhere, '=' in a key (it would set another key), a key that would
+// read as a comment or a section header, ']' in a section name.
+bool writable(LPCSTR section, LPCSTR key, LPCSTR value) {
+    std::string_view s(section);
+    if (hasLineBreak(s) || s.find(']') != std::string_view::npos)
+        return false;
+    if (key) {
+        std::string_view k(key);
+        std::size_t first = k.find_first_not_of(" \t");
+        if (hasLineBreak(k) || k.find('=') != std::string_view::npos ||
+            (first != std::string_view::npos && (k[first] == ';' || k[first] == '[')))
+            return false;
+    }
+    return !(value && hasLineBreak(value));
+}
+
+// The cross-process lock of one profile file, held while the object lives.
+class ProfileLock {
+public:
+    ProfileLock() = default;
+    ~ProfileLock() {
+        if (fd_ >= 0)
+            ::close(fd_); // closing the description releases its lock
+    }
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+    bool acquire(const struct stat& dir, std::string_view fileName) {
+        auto area = runtimeDirectory("profile");
+        if (!area)
+            return false;
+        std::string name = *area + "/" + std::to_string(dir.st_dev) + "-" +
+                           std::to_string(dir.st_ino) + "-" + encodeFileName(fileName);
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            setLastErrorFromErrno();
+            return false;
+        }
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+            if (errno != EINTR) {
+                setLastErrorFromErrno();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::atomic<unsigned> g_temporaryCounter{0};
+
+// Writes `text` to a new file beside `target` with the given permissions, synced; answers its
+// name, or nothing with the last error set.
+std::optional<std::string> writeTemporary(const std::string& dir, const std::string& base,
+                                          std::string_view text, std::optional<mode_t> mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(g_temporaryCounter++);
+        // 0666 less the umask is what a new file would get; an existing file's mode is copied.
+        UniqueFd fd(
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fd) {
+            if (errno == EEXIST)
+                continue;
+            setLastErrorFromErrno();
+            return std::nullopt;
+        }
+        bool ok = (!mode || ::fchmod(fd.get(), *mode) == 0) && writeAll(fd.get(), text) &&
+                  ::fsync(fd.get()) == 0;
+        if (ok) {
+            int closed = ::close(fd.release());
+            ok = closed == 0;
+        }
+        if (!ok) {
+            setLastErrorFromErrno();
+            ::unlink(name.c_str());
+            return std::nullopt;
+        }
+        return name;
+    }
+    SetLastError(ERROR_CANNOT_MAKE);
+    return std::nullopt;
+}
+
+void syncDirectory(const std::string& dir) {
+    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd)
+        ::fsync(fd.get());
+}
+
+BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    if (!section) {
+        // With nothing named there is nothing to flush: every write is on disk when it returns.
+        if (!key && !value)
+            return TRUE;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!writable(section, key, value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const char* name = fileName ? fileName : kWinIni;
+    if (!*name) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    std::string path = profilePath(name);
+    if (isBareName(name))
+        ::mkdir(windowsDirectory().c_str(), 0700); // the Windows directory always exists
+
+    // A link is followed, so the file it names is rewritten and the link stays.
+    std::string target = path;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!::realpath(path.c_str(), resolved)) {
+            setLastErrorFromErrno();
+            return FALSE;
+        }
+        target = resolved;
+    }
+    std::size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    struct stat dirStat;
+    if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) {
+        SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+
+    if ((dirStat.st_mode & 0222) == 0 ||
+        ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+
+    ProfileLock lock;
+    if (!lock.acquire(dirStat, base))
+        return FALSE;
+
+    std::string text;
+    std::optional<mode_t> mode;
+    UniqueFd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd) {
+        if (::fstat(fd.get(), &st) != 0 || !readAll(fd.get(), text)) {
+            setLastErrorFromErrno();
+            return FALSE;
+        }
+        // A file nobody may write is read-only for everyone, the superuser included, as a file
+        // with the read-only attribute is.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+            ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        setLastErrorFromErrno();
+        return FALSE;
+    }
+
+    IniFile ini(std::move(text));
+    bool changed = !key     ? ini.removeSection(section)
+                   : !value ? ini.removeKey(section, key)
+                            : ini.setValue(section, key, value);
+    if (!changed) {
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+    auto temporary = writeTemporary(dir, base, ini.text(), mode);
+    if (!temporary)
+        return FALSE;
+    if (auto hook = g_writeHook.load())
+        hook(*temporary);
+    if (::rename(temporary->c_str(), target.c_str()) != 0) {
+        setLastErrorFromErrno();
+        ::unlink(temporary->c_str());
+        return FALSE;
+    }
+    syncDirectory(dir);
+    cache().forget(path);
+    cache().forget(target);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+} // namespace
+
+std::string profilePath(LPCSTR fileName) {
+    const char* name = fileName ? fileName : kWinIni;
+    if (!isBareName(name))
+        return name;
+    return windowsDirectory() + "/" + name;
+}
+
+void setProfileWriteHook(ProfileWriteHook hook) {
+    g_writeHook.store(hook);
+}
+
+} // namespace afx::platform
+
+using afx::platform::cache;
+using afx::platform::profilePath;
+
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                      LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+    if (!lpReturnedString || nSize == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto ini = (lpFileName && !*lpFileName) ? nullptr : cache().load(profilePath(lpFileName));
+    if (lpFileName && !*lpFileName)
+        SetLastError(ERROR_FILE_NOT_FOUND);
+
+    if (!lpAppName || !lpKeyName) {
+        std::vector<std::string> names;
+        if (ini && !lpAppName) {
+            names = ini->sectionNames();
+        } else if (ini) {
+            if (auto keys = ini->keyNames(lpAppName))
+                names = std::move(*keys);
+        }
+        return afx::platform::copyNameList(names, lpReturnedString, nSize);
+    }
+    if (ini) {
+        if (auto value = ini->value(lpAppName, lpKeyName)) {
+            SetLastError(ERROR_SUCCESS);
+            return afx::platform::copyCut(*value, lpReturnedString, nSize);
+        }
+        SetLastError(ERROR_FILE_NOT_FOUND);
+    }
+    return afx::platform::copyCut(afx::platform::withoutTrailingBlanks(lpDefault ? lpDefault : ""),
+                                  lpReturnedString, nSize);
+}
+
+UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault,
+                                  LPCSTR lpFileName) {
+    if (!lpAppName || !lpKeyName || (lpFileName && !*lpFileName)) {
+        SetLastError(lpAppName && lpKeyName ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return UINT(nDefault);
+    }
+    auto ini = cache().load(profilePath(lpFileName));
+    if (!ini)
+        return UINT(nDefault);
+    auto value = ini->value(lpAppName, lpKeyName);
+    if (!value) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return UINT(nDefault);
+    }
+    SetLastError(ERROR_SUCCESS);
+    // The leading decimal number, with its sign; text that does not start with one reads as 0.
+    std::string_view v = *value;
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '-' || v[i] == '+'))
+        negative = v[i++] == '-';
+    UINT result = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
+        result = result * 10u + UINT(v[i] - '0');
+    return negative ? 0u - result : result;
+}
+
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                                       LPCSTR lpFileName) {
+    return afx::platform::writeProfile(lpAppName, lpKeyName, lpString, lpFileName);
+}
+
+UINT WINAPI GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault) {
+    return GetPrivateProfileIntA(lpAppName, lpKeyName, nDefault, afx::platform::kWinIni);
+}
+
+DWORD WINAPI GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                               LPSTR lpReturnedString, DWORD nSize) {
+    return GetPrivateProfileStringA(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize,
+                                    afx::platform::kWinIni);
+}
+
+BOOL WINAPI WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString) {
+    return afx::platform::writeProfile(lpAppName, lpKeyName, lpString, afx::platform::kWinIni);
+}

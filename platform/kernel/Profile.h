@@ -1,0 +1,53 @@
+// Profile files: keys of INI files read and written by name (IniFile.h has the syntax).
+//
+// A bare file name (no '/') lives in the "Windows directory", $XDG_CONFIG_HOME or else
+// ~/.config, read from the environment on every call; any other name is that file. A null file
+// name is "win.ini", which is also the file of the Get/WriteProfile* functions.
+//
+// Every call sees what every other thread and process last wrote. Parsed files are cached, but
+// an entry is used only while the file's device, inode, size and modification and change times
+// are unchanged, and never when it was read within the file system's timestamp granularity of
+// the file's last change (a same-size rewrite inside one clock tick would look unchanged).
+//
+// A write is read-modify-write under a cross-process lock: an open-file-description lock on a
+// lock file in the runtime directory's "profile" area, named after the device and inode of the
+// file's directory and the file's name, so that every spelling of the path shares one lock. The
+// new text goes to a temporary file in the same directory, which is synced and renamed over the
+// old one: a crash leaves the old file or the new one, never a torn one. The file keeps its
+// permissions and every line that the write does not concern, byte for byte.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <string>
+
+UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault,
+                                  LPCSTR lpFileName);
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                      LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                                       LPCSTR lpFileName);
+
+UINT WINAPI GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);
+DWORD WINAPI GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                               LPSTR lpReturnedString, DWORD nSize);
+BOOL WINAPI WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);
+
+#define GetPrivateProfileInt GetPrivateProfileIntA
+#define GetPrivateProfileString GetPrivateProfileStringA
+#define WritePrivateProfileString WritePrivateProfileStringA
+#define GetProfileInt GetProfileIntA
+#define GetProfileString GetProfileStringA
+#define WriteProfileString WriteProfileStringA
+
+namespace afx::platform {
+
+// The file a profile name stands for.
+std::string profilePath(LPCSTR fileName);
+
+// Called by a write after the temporary file is complete and synced and before it is renamed
+// over the profile file; tests use it to stop a writer at its most delicate moment.
+using ProfileWriteHook = void (*)(const std::string& temporaryPath);
+void setProfileWriteHook(ProfileWriteHook hook);
+
+} // namespace afx::platform

@@ -1,0 +1,111 @@
+// Framework threads: the thread entry, the current thread object, exit codes and Delete.
+#include "platform/framework/Afx.h"
+
+#include "tests/support/PlatformTest.h"
+
+#include <atomic>
+
+namespace afx::test {
+namespace {
+
+std::atomic<int> destroyed{0};
+
+class TrackedThread : public CWinThread {
+public:
+    using CWinThread::CWinThread;
+    ~TrackedThread() override { ++destroyed; }
+};
+
+class RunningThread : public TrackedThread {
+public:
+    BOOL InitInstance() override { return TRUE; }
+    int Run() override {
+        sawItself = AfxGetThread() == this;
+        return 17;
+    }
+    std::atomic<bool> sawItself{false};
+};
+
+struct Param {
+    std::atomic<CWinThread*> current{nullptr};
+    std::atomic<bool> ran{false};
+};
+
+UINT threadFunction(LPVOID p) {
+    auto* param = static_cast<Param*>(p);
+    param->current = AfxGetThread();
+    param->ran = true;
+    return 42;
+}
+
+class ThreadTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        destroyed = 0;
+    }
+    // Starts suspended, keeps a handle of its own, lets the thread run and waits for its end.
+    static DWORD runToEnd(CWinThread* thread) {
+        EXPECT_TRUE(thread->CreateThread(CREATE_SUSPENDED));
+        HANDLE mine = nullptr;
+        EXPECT_TRUE(DuplicateHandle(GetCurrentProcess(), thread->m_hThread, GetCurrentProcess(),
+                                    &mine, 0, FALSE, DUPLICATE_SAME_ACCESS));
+        EXPECT_NE(thread->m_nThreadID, 0u);
+        EXPECT_EQ(thread->ResumeThread(), 1u);
+        EXPECT_EQ(WaitForSingleObject(mine, 10000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeThread(mine, &code));
+        CloseHandle(mine);
+        return code;
+    }
+};
+
+TEST_F(ThreadTest, AFunctionThreadRunsAsItsObjectAndDeletesIt) {
+    Param param;
+    auto* thread = new TrackedThread(&threadFunction, &param);
+    EXPECT_TRUE(thread->m_bAutoDelete);
+    CWinThread* expected = thread;
+    EXPECT_EQ(runToEnd(thread), 42u);
+    EXPECT_TRUE(param.ran);
+    EXPECT_EQ(param.current.load(), expected);
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(ThreadTest, WithoutAutoDeleteTheObjectOutlivesItsThread) {
+    Param param;
+    auto* thread = new TrackedThread(&threadFunction, &param);
+    thread->m_bAutoDelete = FALSE;
+    EXPECT_EQ(runToEnd(thread), 42u);
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(WaitForSingleObject(thread->m_hThread, 0), WAIT_OBJECT_0);
+    delete thread; // closes its handle
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(ThreadTest, WithoutAFunctionTheObjectRunsItsOwnInstance) {
+    // The plain thread refuses InitInstance and ends at once with ExitInstance's code.
+    auto* plain = new TrackedThread;
+    plain->m_bAutoDelete = FALSE;
+    EXPECT_EQ(runToEnd(plain), 0u);
+    delete plain;
+
+    auto* running = new RunningThread;
+    running->m_bAutoDelete = FALSE;
+    EXPECT_EQ(runToEnd(running), 17u);
+    EXPECT_TRUE(running->sawItself);
+    delete running;
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST_F(ThreadTest, AStartedObjectCannotStartAgainAndOtherThreadsHaveNoObject) {
+    Param param;
+    CWinThread thread(&threadFunction, &param);
+    thread.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(thread.CreateThread());
+    EXPECT_FALSE(thread.CreateThread());
+    EXPECT_EQ(WaitForSingleObject(thread.m_hThread, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(AfxGetThread(), nullptr); // no application object on this thread
+}
+
+} // namespace
+} // namespace afx::test

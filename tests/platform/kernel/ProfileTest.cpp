@@ -1,0 +1,423 @@
+#include "platform/kernel/Profile.h"
+#include "platform/base/Errors.h"
+#include "tests/support/PlatformTest.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+std::string readString(const std::string& file, const char* section, const char* key,
+                       const char* def = "<default>", DWORD size = 1024) {
+    std::vector<char> buf(size + 1, 'X');
+    DWORD n = GetPrivateProfileStringA(section, key, def, buf.data(), size, file.c_str());
+    EXPECT_EQ(buf[n], '\0');
+    return std::string(buf.data(), n);
+}
+
+class Profile : public afx::test::PlatformTest {
+protected:
+    std::string ini(const char* name = "test.ini") const { return temp().file(name); }
+};
+
+const char* const kRules = "; comment=no\n"
+                           "top=outside\n"
+                           "[Debug]\n"
+                           "ComPort = COM3  \n"
+                           "  Spaced Key\t=  spaced value  \n"
+                           "quoted=\"  padded  \"\n"
+                           "single='x'\n"
+                           "mismatched=\"x'\n"
+                           "empty=\n"
+                           "noequals\n"
+                           "=emptykey\n"
+                           "dup=first\n"
+                           "dup=second\n"
+                           "number=-12abc\n"
+                           "[ debug ]\n"
+                           "other=shadowed\n"
+                           "[Second] trailing text\n"
+                           "dup=third\n"
+                           ";hidden=1\n"
+                           "[broken\n"
+                           "after=broken\n";
+
+TEST_F(Profile, LookupsFollowTheIniRules) {
+    writeFile(ini(), kRules);
+    struct Case {
+        const char* section;
+        const char* key;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"debug", "COMPORT", "COM3"},
+        {"DEBUG", "spaced key", "spaced value"},
+        {"Debug", "quoted", "  padded  "},
+        {"Debug", "single", "x"},
+        {"Debug", "mismatched", "\"x'"},
+        {"Debug", "empty", ""},
+        {"Debug", "noequals", std::nullopt},
+        {"Debug", "", "emptykey"},
+        {"Debug", "dup", "first"},
+        {"Debug", "other", std::nullopt}, // only the first [Debug] counts
+        {"Second", "dup", "third"},
+        {"Second", "hidden", std::nullopt},
+        {"Second", ";hidden", std::nullopt},
+        {"Second", "after", "broken"}, // the malformed header is skipped
+        {"", "top", std::nullopt},
+        {"Missing", "dup", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SetLastError(12345);
+        std::string got = readString(ini(), c.section, c.key);
+        EXPECT_EQ(got, c.value.value_or("<default>")) << c.section << "/" << c.key;
+        EXPECT_EQ(GetLastError(), c.value ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    }
+}
+
+TEST_F(Profile, IntegersAreTheLeadingSignedDecimalNumber) {
+    struct Case {
+        const char* text;
+        UINT value;
+    } cases[] = {
+        {"42", 42},
+        {"-5", UINT(-5)},
+        {"+7", 7},
+        {"12abc", 12},
+        {"abc", 0},
+        {"  8  ", 8},
+        {"\"9\"", 9},
+        {"", 0},
+        {"0x1F", 0},
+        {"-", 0},
+        {"2147483647", 2147483647u},
+        {"-2147483648", 0x80000000u},
+    };
+    for (const auto& c : cases) {
+        writeFile(ini(), std::string("[S]\nk=") + c.text + "\n");
+        EXPECT_EQ(GetPrivateProfileIntA("S", "k", 99, ini().c_str()), c.value) << c.text;
+    }
+    EXPECT_EQ(GetPrivateProfileIntA("S", "missing", -3, ini().c_str()), UINT(-3));
+    EXPECT_EQ(GetPrivateProfileIntA("S", "k", 5, ini("absent.ini").c_str()), 5u);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Profile, StringsAreCutToTheBufferWithATerminatingZero) {
+    std::string big(2000, 'v');
+    writeFile(ini(), "[S]\nbig=" + big + "\nshort=COM3\n");
+    EXPECT_EQ(readString(ini(), "S", "big"), big.substr(0, 1023));
+    EXPECT_EQ(readString(ini(), "S", "short", "", 4), "COM");
+    EXPECT_EQ(readString(ini(), "S", "short", "", 1), "");
+    // Defaults: trailing blanks go, a null default is empty, and defaults are cut too.
+    EXPECT_EQ(readString(ini(), "S", "none", "abc \t "), "abc");
+    EXPECT_EQ(readString(ini(), "S", "none", nullptr), "");
+    EXPECT_EQ(readString(ini(), "S", "none", "default", 4), "def");
+    EXPECT_EQ(readString(ini("absent.ini"), "S", "short", "COM1"), "COM1");
+    char buf[8];
+    EXPECT_EQ(GetPrivateProfileStringA("S", "short", "", buf, 0, ini().c_str()), 0u);
+}
+
+TEST_F(Profile, NullNamesListSectionsAndKeys) {
+    writeFile(ini(), "[One]\na=1\nB=2\na=3\n[two]\n[ONE]\nc=4\n");
+    EXPECT_EQ(readString(ini(), nullptr, nullptr), std::string("One\0two\0", 8));
+    EXPECT_EQ(readString(ini(), "one", nullptr), std::string("a\0B\0", 4));
+    // Cut lists still end in two zeros.
+    char buf[6];
+    EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, ini().c_str()), 4u);
+    EXPECT_EQ(std::string(buf, 6), std::string("One\0\0\0", 6));
+    EXPECT_EQ(readString(ini(), "none", nullptr), "");
+}
+
+TEST_F(Profile, BareNamesLiveInTheConfigDirectoryReadOnEveryCall) {
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", "bare.ini"));
+    EXPECT_EQ(readFile(temp().file("config/bare.ini")), "[S]\nk=v\n");
+    EXPECT_EQ(readString("bare.ini", "S", "k"), "v");
+
+    std::string other = temp().file("other");
+    ::mkdir(other.c_str(), 0700);
+    ::setenv("XDG_CONFIG_HOME", other.c_str(), 1);
+    EXPECT_EQ(readString("bare.ini", "S", "k"), "<default>");
+    ASSERT_TRUE(WriteProfileStringA("S", "k", "w"));
+    EXPECT_EQ(readFile(other + "/win.ini"), "[S]\nk=w\n");
+    char buf[8];
+    EXPECT_EQ(GetProfileStringA("S", "k", "", buf, sizeof buf), 1u);
+    EXPECT_STREQ(buf, "w");
+    EXPECT_EQ(GetProfileIntA("S", "missing", 7), 7u);
+
+    // Without XDG_CONFIG_HOME the directory is ~/.config, created on the first write.
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", temp().path().c_str(), 1);
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "home", "bare.ini"));
+    ::setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_EQ(readFile(temp().file(".config/bare.ini")), "[S]\nk=home\n");
+}
+
+const char* const kKept = "; settings\r\n"
+                          "[General]\r\n"
+                          "Name = old  ; not a comment\r\n"
+                          "junk line\r\n"
+                          "\r\n"
+                          "[Debug]\r\n"
+                          "Console=1\r\n"
+                          "LogFile=0\r\n"
+                          "; trailing comment\r\n"
+                          "\r\n"
+                          "[Other]\r\n"
+                          "x=1";
+
+TEST_F(Profile, WritesKeepTheRestOfTheFileByteForByte) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"general", "NAME", "new",
+         "; settings\r\n[General]\r\nName = new\r\njunk line\r\n\r\n[Debug]\r\nConsole=1\r\n"
+         "LogFile=0\r\n; trailing comment\r\n\r\n[Other]\r\nx=1"},
+        {"Debug", "ComPort", "COM2",
+         "; settings\r\n[General]\r\nName = old  ; not a comment\r\njunk line\r\n\r\n[Debug]\r\n"
+         "Console=1\r\nLogFile=0\r\nComPort=COM2\r\n; trailing comment\r\n\r\n[Other]\r\nx=1"},
+        {"Other", "y", "2",
+         "; settings\r\n[General]\r\nName = old  ; not a comment\r\njunk line\r\n\r\n[Debug]\r\n"
+         "Console=1\r\nLogFile=0\r\n; trailing comment\r\n\r\n[Other]\r\nx=1\r\ny=2"},
+        {"New", "k", "v",
+         "; settings\r\n[General]\r\nName = old  ; not a comment\r\njunk line\r\n\r\n[Debug]\r\n"
+         "Console=1\r\nLogFile=0\r\n; trailing comment\r\n\r\n[Other]\r\nx=1\r\n[New]\r\nk=v\r\n"},
+        {"debug", "console", nullptr,
+         "; settings\r\n[General]\r\nName = old  ; not a comment\r\njunk line\r\n\r\n[Debug]\r\n"
+         "LogFile=0\r\n; trailing comment\r\n\r\n[Other]\r\nx=1"},
+        {"DEBUG", nullptr, nullptr,
+         "; settings\r\n[General]\r\nName = old  ; not a comment\r\njunk line\r\n\r\n[Other]\r\n"
+         "x=1"},
+        {"Debug", "absent", nullptr, kKept},
+        {"Absent", nullptr, nullptr, kKept},
+    };
+    for (const auto& c : cases) {
+        writeFile(ini(), kKept);
+        EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, ini().c_str()));
+        EXPECT_EQ(readFile(ini()), c.expected) << c.section << "/" << (c.key ? c.key : "(null)");
+    }
+}
+
+TEST_F(Profile, RemovingReachesEveryCopy) {
+    writeFile(ini(), "[A]\nk=1\nk=2\nj=3\n[B]\nk=4\n[a]\nk=5\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("a", "K", nullptr, ini().c_str()));
+    EXPECT_EQ(readFile(ini()), "[A]\nj=3\n[B]\nk=4\n[a]\nk=5\n");
+    EXPECT_EQ(readString(ini(), "A", "k"), "<default>");
+    ASSERT_TRUE(WritePrivateProfileStringA("A", nullptr, nullptr, ini().c_str()));
+    EXPECT_EQ(readFile(ini()), "[B]\nk=4\n");
+}
+
+TEST_F(Profile, NamesAndValuesThatWouldWriteOtherLinesAreRefused) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"S", "k", "v\n[Evil]\nx=1"},
+        {"S", "k", "v\r"},
+        {"S", "k\n", "v"},
+        {"S\r\n", "k", "v"},
+        {"S", "a=b", "c"},
+        {"S", ";k", "v"},
+        {"S", " [k", "v"},
+        {"S]x", "k", "v"},
+        {"S\n", nullptr, nullptr},
+        {nullptr, "k", "v"},
+    };
+    const std::string before = "[S]\r\nk=old\r\n";
+    for (const auto& c : cases) {
+        writeFile(ini(), before);
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, ini().c_str()));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(readFile(ini()), before);
+    }
+}
+
+TEST_F(Profile, WritesThatCannotBeDoneChangeNothing) {
+    std::string missingDir = temp().file("no/such/dir.ini");
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", missingDir.c_str()));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(exists(temp().file("no")));
+
+    writeFile(ini(), "[S]\nk=old\n");
+    ASSERT_EQ(::chmod(ini().c_str(), 0444), 0);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "new", ini().c_str()));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(readFile(ini()), "[S]\nk=old\n");
+
+    std::string dir = temp().file("locked");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    writeFile(dir + "/f.ini", "[S]\nk=old\n");
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "new", (dir + "/f.ini").c_str()));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(readFile(dir + "/f.ini"), "[S]\nk=old\n");
+    ::chmod(dir.c_str(), 0700);
+
+    // A directory where the file should be is no file to read or to replace.
+    ::mkdir(ini("dir.ini").c_str(), 0700);
+    EXPECT_EQ(readString(ini("dir.ini"), "S", "k"), "<default>");
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", ini("dir.ini").c_str()));
+}
+
+TEST_F(Profile, WritesKeepPermissionsAndFollowLinks) {
+    writeFile(ini(), "[S]\nk=1\n");
+    ASSERT_EQ(::chmod(ini().c_str(), 0640), 0);
+    ASSERT_EQ(::symlink(ini().c_str(), ini("link.ini").c_str()), 0);
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "2", ini("link.ini").c_str()));
+    struct stat st;
+    ASSERT_EQ(::lstat(ini("link.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(ini().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(readFile(ini()), "[S]\nk=2\n");
+    // No temporary file is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(temp().path()))
+        ++entries;
+    EXPECT_EQ(entries, 4); // runtime, config, test.ini, link.ini
+}
+
+// A rewrite in place that keeps the size and puts the modification time back can only be seen
+// through the change time, which within one clock tick may not move either.
+TEST_F(Profile, SeesASameSizeRewriteInsideOneTick) {
+    for (int round = 0; round < 50; ++round) {
+        writeFile(ini(), "[S]\nk=1\n");
+        ASSERT_EQ(GetPrivateProfileIntA("S", "k", 0, ini().c_str()), 1u);
+        struct stat st;
+        ASSERT_EQ(::stat(ini().c_str(), &st), 0);
+        {
+            int fd = ::open(ini().c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, "2", 1, 6), 1);
+            timespec times[2] = {st.st_atim, st.st_mtim};
+            ::futimens(fd, times);
+            ::close(fd);
+        }
+        ASSERT_EQ(GetPrivateProfileIntA("S", "k", 0, ini().c_str()), 2u) << "round " << round;
+    }
+}
+
+AFX_CHILD_MAIN(profileWrite) {
+    // args: file section key value [count]: writes value, or key<i>=i for i below count
+    if (args.size() == 5) {
+        int count = std::atoi(args[4].c_str());
+        for (int i = 0; i < count; ++i) {
+            std::string key = args[2] + std::to_string(i);
+            if (!WritePrivateProfileStringA(args[1].c_str(), key.c_str(), std::to_string(i).c_str(),
+                                            args[0].c_str()))
+                return 1;
+        }
+        return 0;
+    }
+    return WritePrivateProfileStringA(args[1].c_str(), args[2].c_str(), args[3].c_str(),
+                                      args[0].c_str())
+               ? 0
+               : 1;
+}
+
+TEST_F(Profile, SeesWhatAnotherProcessWrote) {
+    writeFile(ini(), "[S]\nk=0\n");
+    for (int i = 1; i <= 9; ++i) {
+        ASSERT_EQ(GetPrivateProfileIntA("S", "k", -1, ini().c_str()), UINT(i - 1));
+        afx::test::ChildProcess child("profileWrite", {ini(), "S", "k", std::to_string(i)});
+        ASSERT_EQ(child.wait(), 0);
+        EXPECT_EQ(readString(ini(), "S", "k"), std::to_string(i));
+    }
+}
+
+TEST_F(Profile, TwoProcessesWritingOneFileLoseNoKey) {
+    constexpr int kCount = 1000;
+    {
+        afx::test::ChildProcess a("profileWrite", {ini(), "S", "a", "", std::to_string(kCount)});
+        afx::test::ChildProcess b("profileWrite", {ini(), "S", "b", "", std::to_string(kCount)});
+        ASSERT_EQ(a.wait(120s), 0);
+        ASSERT_EQ(b.wait(120s), 0);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        for (const char* prefix : {"a", "b"}) {
+            std::string key = prefix + std::to_string(i);
+            EXPECT_EQ(GetPrivateProfileIntA("S", key.c_str(), -1, ini().c_str()), UINT(i)) << key;
+        }
+    }
+}
+
+void announceAndStall(const std::string&) {
+    std::printf("renaming\n");
+    std::fflush(stdout);
+    ::pause();
+}
+
+AFX_CHILD_MAIN(profileStalledWrite) {
+    afx::platform::setProfileWriteHook(&announceAndStall);
+    WritePrivateProfileStringA("S", "k", "new", args[0].c_str());
+    return 1;
+}
+
+AFX_CHILD_MAIN(profileWriteLoop) {
+    for (int i = 1;; ++i) {
+        if (!WritePrivateProfileStringA("S", "n", std::to_string(i).c_str(), args[0].c_str()))
+            return 1;
+    }
+}
+
+TEST_F(Profile, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
+    const std::string before = "[S]\nk=old\n";
+    writeFile(ini(), before);
+    {
+        afx::test::ChildProcess child("profileStalledWrite", {ini()}, true);
+        std::string line;
+        ASSERT_TRUE(child.readLine(line));
+        ASSERT_EQ(line, "renaming");
+        child.kill(SIGKILL);
+        child.wait();
+        EXPECT_EQ(child.signalled(), SIGKILL);
+    }
+    EXPECT_EQ(readFile(ini()), before);
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "later", ini().c_str()));
+
+    // Killed at random points of a large write, the file is always one whole version.
+    const std::string pad(4 << 20, 'p');
+    writeFile(ini(), "[S]\npad=" + pad + "\nn=0\n");
+    for (int round = 0; round < 10; ++round) {
+        afx::test::ChildProcess child("profileWriteLoop", {ini()});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
+        child.kill(SIGKILL);
+        child.wait();
+        ASSERT_EQ(child.signalled(), SIGKILL);
+        std::string text = readFile(ini());
+        UINT n = GetPrivateProfileIntA("S", "n", -1, ini().c_str());
+        ASSERT_EQ(text, "[S]\npad=" + pad + "\nn=" + std::to_string(n) + "\n");
+    }
+}
+
+} // namespace
