@@ -156,6 +156,13 @@ AFX_CHILD_MAIN(forking_server) {
 class DesktopTest : public PlatformTest {};
 
 TEST_F(DesktopTest, ForkedChildNeitherStopsNorBorrowsTheParentsChannel) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot follow a child that starts threads after fork";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer cannot follow a child that starts threads after fork";
+#endif
+#endif
     ChildProcess server("forking_server");
     EXPECT_EQ(server.wait(20s), 0);
 }
