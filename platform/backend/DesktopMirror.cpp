@@ -5,6 +5,8 @@
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
 
+#include <ctime>
+
 namespace afx::platform {
 
 namespace {
@@ -31,20 +33,31 @@ void DesktopMirror::windowCreated(const BackendWindow& window) {
     record.className = window.className;
     record.title = window.title;
     record.state = (window.visible ? kDesktopVisible : 0) | kDesktopEnabled;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    record.created = std::uint64_t(now.tv_sec) * 1000000000ull + std::uint64_t(now.tv_nsec);
     static std::once_flag serving;
     std::call_once(serving, [this] {
         Desktop::instance().setExecutor(
             [this](const DesktopRequest& request) { return carryOut(request); });
     });
-    std::lock_guard lock(mutex_);
-    // A window that cannot be published still works in this process; others just cannot see it.
+    {
+        std::lock_guard lock(mutex_);
+        windows_[window.hwnd] = record;
+    }
+    // Published outside the lock: a request being served needs it to finish, and publishing
+    // may wait for the old channel's service to end. A window that cannot be published still
+    // works in this process; others just cannot see it.
     Desktop::instance().publish(record);
-    windows_[window.hwnd] = std::move(record);
 }
 
 void DesktopMirror::windowDestroyed(HWND hwnd) {
-    std::lock_guard lock(mutex_);
-    if (windows_.erase(hwnd) != 0)
+    bool known;
+    {
+        std::lock_guard lock(mutex_);
+        known = windows_.erase(hwnd) != 0;
+    }
+    if (known)
         Desktop::instance().withdraw(idOf(hwnd));
 }
 
@@ -57,15 +70,19 @@ void DesktopMirror::windowMinimized(HWND hwnd, bool minimized) {
 }
 
 void DesktopMirror::update(HWND hwnd, std::uint32_t set, std::uint32_t clear) {
-    std::lock_guard lock(mutex_);
-    auto it = windows_.find(hwnd);
-    if (it == windows_.end())
-        return;
-    std::uint32_t state = (it->second.state | set) & ~clear;
-    if (state == it->second.state)
-        return;
-    it->second.state = state;
-    Desktop::instance().publish(it->second);
+    DesktopRecord record;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end())
+            return;
+        std::uint32_t state = (it->second.state | set) & ~clear;
+        if (state == it->second.state)
+            return;
+        it->second.state = state;
+        record = it->second;
+    }
+    Desktop::instance().publish(record);
 }
 
 DesktopReply DesktopMirror::carryOut(const DesktopRequest& request) {
