@@ -138,8 +138,19 @@ AFX_CHILD_MAIN(forking_server) {
     r.className = "Forked";
     if (!desktop.publish(r))
         return 1;
+    // Forked only once the service thread is serving: a thread still starting up may hold
+    // locks of the runtime (a sanitizer's, say) that the child would inherit taken.
+    auto served =
+        DesktopChannel::send(DesktopDirectory::self(), {DesktopOp::Query, kWindow, 0}, 3s);
+    if (!served || !served->result)
+        return 4;
     pid_t child = ::fork();
     if (child == 0) {
+        // Bounded, and off the test's output, so that even a stuck child stalls nothing.
+        ::alarm(20);
+        int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
         r.window = kWindow + 1;
         std::exit(desktop.publish(r) ? 0 : 1); // runs the static destructors
     }
@@ -147,8 +158,10 @@ AFX_CHILD_MAIN(forking_server) {
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ::kill(child, SIGKILL);
         return 2;
+    }
     auto reply = DesktopChannel::send(DesktopDirectory::self(), {DesktopOp::Query, kWindow, 0}, 3s);
     return reply && reply->result ? 0 : 3;
 }
