@@ -1,12 +1,13 @@
 #include "profile/AFXProfile.h"
 
+#include "platform/kernel/Format.h"
 #include "platform/kernel/Profile.h"
-
-#include <charconv>
 
 AFXProfile::AFXProfile() : m_strFileName("windows.ini") {}
 
-AFXProfile::AFXProfile(const char* pszFileName) : m_strFileName(pszFileName) {}
+// A null name, which callers must not pass, falls back to the default file instead of crashing.
+AFXProfile::AFXProfile(const char* pszFileName)
+    : m_strFileName(pszFileName ? pszFileName : "windows.ini") {}
 
 AFXProfile::~AFXProfile() = default;
 
@@ -54,8 +55,6 @@ BOOL AFXProfile::WriteBool(int bValue, const char* pszKey, const char* pszSectio
 
 BOOL AFXProfile::WriteInt(int nValue, const char* pszKey, const char* pszSection,
                           const char* pszFileName) {
-    char buffer[16];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, nValue, 10);
-    *result.ptr = '\0';
-    return WriteString(buffer, pszKey, pszSection, pszFileName);
+    char buffer[33];
+    return WriteString(_itoa(nValue, buffer, 10), pszKey, pszSection, pszFileName);
 }

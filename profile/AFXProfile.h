@@ -24,7 +24,7 @@ public:
                  const char* pszFileName = nullptr);
     int ReadBool(int nDefault, const char* pszKey = nullptr, const char* pszSection = nullptr,
                  const char* pszFileName = nullptr);
-    // pszKey and pszSection must not be null.
+    // pszKey and pszSection must not be null; if they are, the remembered names are used.
     std::string ReadString(const char* pszDefault, const char* pszKey, const char* pszSection,
                            const char* pszFileName = nullptr);
 

@@ -4,6 +4,8 @@ namespace afx::platform {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 constexpr bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -52,11 +54,14 @@ IniFile::IniFile(std::string text) : text_(std::move(text)) {
 }
 
 void IniFile::parse() {
+    stale_ = false;
+    keysIndexed_ = false;
     lines_.clear();
     sections_.clear();
     sectionIndex_.clear();
     const std::string_view all(text_);
-    std::size_t at = 0;
+    // A byte-order mark, as editors on other systems write, stays but is not part of a line.
+    std::size_t at = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     while (at < all.size()) {
         Line line;
         line.begin = at;
@@ -87,7 +92,7 @@ void IniFile::parse() {
                 line.kind = LineKind::Section;
                 Section section;
                 section.header = section.lastLine = section.lastKey = index;
-                section.name = std::string(trim(body.substr(1, close - 1)));
+                section.name = trim(body.substr(1, close - 1));
                 sectionIndex_.try_emplace(section.name, sections_.size());
                 sections_.push_back(std::move(section));
             }
@@ -97,14 +102,8 @@ void IniFile::parse() {
             while (v < text.size() && isBlank(text[v]))
                 ++v;
             line.valueAt = line.begin + v;
-            if (!sections_.empty()) {
-                Section& section = sections_.back();
-                std::string name(trim(text.substr(0, eq)));
-                auto [it, added] = section.keys.try_emplace(
-                    name, Key{index, std::string(dropQuotes(trim(text.substr(eq + 1))))});
-                if (added)
-                    section.keyOrder.push_back(it->first);
-            }
+            line.name = trim(text.substr(0, eq));
+            line.value = dropQuotes(trim(text.substr(eq + 1)));
         } else {
             line.kind = LineKind::Malformed;
         }
@@ -119,8 +118,37 @@ void IniFile::parse() {
 }
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
+    refresh();
     auto it = sectionIndex_.find(name);
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+void IniFile::buildKeyIndex() {
+    refresh();
+    for (Section& section : sections_) {
+        section.keys.clear();
+        section.keys.reserve(section.lastLine - section.header);
+        for (std::size_t i = section.header + 1; i <= section.lastLine; ++i) {
+            if (lines_[i].kind == LineKind::Key)
+                section.keys.try_emplace(lines_[i].name, i);
+        }
+    }
+    keysIndexed_ = true;
+}
+
+std::optional<std::size_t> IniFile::findKey(const Section& section, std::string_view key) const {
+    if (keysIndexed_) {
+        auto it = section.keys.find(key);
+        if (it == section.keys.end())
+            return std::nullopt;
+        return it->second;
+    }
+    NoCaseEqual same;
+    for (std::size_t i = section.header + 1; i <= section.lastLine; ++i) {
+        if (lines_[i].kind == LineKind::Key && same(lines_[i].name, key))
+            return i;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string_view> IniFile::value(std::string_view section,
@@ -128,17 +156,18 @@ std::optional<std::string_view> IniFile::value(std::string_view section,
     const Section* s = findSection(section);
     if (!s)
         return std::nullopt;
-    auto it = s->keys.find(key);
-    if (it == s->keys.end())
+    auto line = findKey(*s, key);
+    if (!line)
         return std::nullopt;
-    return std::string_view(it->second.value);
+    return lines_[*line].value;
 }
 
 std::vector<std::string> IniFile::sectionNames() const {
+    refresh();
     std::vector<std::string> names;
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         if (sectionIndex_.find(sections_[i].name)->second == i)
-            names.push_back(sections_[i].name);
+            names.emplace_back(sections_[i].name);
     }
     return names;
 }
@@ -147,10 +176,17 @@ std::optional<std::vector<std::string>> IniFile::keyNames(std::string_view secti
     const Section* s = findSection(section);
     if (!s)
         return std::nullopt;
-    return s->keyOrder;
+    std::vector<std::string> names;
+    NoCaseMap<bool> seen;
+    for (std::size_t i = s->header + 1; i <= s->lastLine; ++i) {
+        if (lines_[i].kind == LineKind::Key && seen.try_emplace(lines_[i].name, true).second)
+            names.emplace_back(lines_[i].name);
+    }
+    return names;
 }
 
 std::string_view IniFile::newline() const {
+    refresh();
     for (const Line& line : lines_) {
         std::size_t ending = line.end - line.begin - line.length;
         if (ending == 2)
@@ -163,7 +199,7 @@ std::string_view IniFile::newline() const {
 
 void IniFile::replace(std::size_t at, std::size_t length, std::string_view with) {
     text_.replace(at, length, with);
-    parse();
+    stale_ = true;
 }
 
 bool IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -171,15 +207,15 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
     const Section* s = findSection(section);
     if (!s) {
         std::string add;
-        if (!text_.empty() && text_.back() != '\n')
+        if (!text_.empty() && text_.back() != '\n' && text_ != kByteOrderMark)
             add += nl;
         add.append("[").append(section).append("]").append(nl);
         add.append(key).append("=").append(value).append(nl);
         replace(text_.size(), 0, add);
         return true;
     }
-    if (auto it = s->keys.find(key); it != s->keys.end()) {
-        const Line& line = lines_[it->second.line];
+    if (auto found = findKey(*s, key)) {
+        const Line& line = lines_[*found];
         std::size_t valueLength = line.begin + line.length - line.valueAt;
         if (std::string_view(text_).substr(line.valueAt, valueLength) == value)
             return false;
@@ -207,18 +243,18 @@ bool IniFile::removeKey(std::string_view section, std::string_view key) {
         const Line& line = lines_[i];
         if (line.kind != LineKind::Key)
             continue;
-        std::string_view text = lineText(line);
-        if (!same(trim(text.substr(0, text.find('='))), key))
+        if (!same(line.name, key))
             continue;
         text_.erase(line.begin, line.end - line.begin);
         changed = true;
     }
     if (changed)
-        parse();
+        stale_ = true;
     return changed;
 }
 
 bool IniFile::removeSection(std::string_view section) {
+    refresh();
     NoCaseEqual same;
     bool changed = false;
     for (std::size_t i = sections_.size(); i-- > 0;) {
@@ -230,7 +266,7 @@ bool IniFile::removeSection(std::string_view section) {
         changed = true;
     }
     if (changed)
-        parse();
+        stale_ = true;
     return changed;
 }
 

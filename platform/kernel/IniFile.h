@@ -5,7 +5,7 @@
 // comments, a value enclosed in a matching pair of quotes (" or ') loses them, and the first
 // matching section, and within it the first matching key, wins. Lines that are neither a section
 // header, a comment, a blank line nor "key=value" are malformed and skipped, as are keys before
-// the first section header.
+// the first section header. A UTF-8 byte-order mark at the start is kept and otherwise ignored.
 //
 // Editing keeps every byte that the edit does not concern: comments, order, blank lines,
 // malformed lines, other sections and the file's line endings (new lines take the ending of the
@@ -25,8 +25,15 @@ class IniFile {
 public:
     IniFile() = default;
     explicit IniFile(std::string text);
+    // The index points into the text, so an IniFile stays where it was made.
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
 
     const std::string& text() const { return text_; }
+
+    // Builds a hash index of every section's keys, for an object that answers many lookups (a
+    // cached file); without it a lookup scans its section, which is all that one write needs.
+    void buildKeyIndex();
 
     // The value of a key in the first section of that name, quotes dropped.
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
@@ -54,7 +61,7 @@ private:
         bool operator()(std::string_view a, std::string_view b) const noexcept;
     };
     template <class T>
-    using NoCaseMap = std::unordered_map<std::string, T, NoCaseHash, NoCaseEqual>;
+    using NoCaseMap = std::unordered_map<std::string_view, T, NoCaseHash, NoCaseEqual>;
 
     enum class LineKind { Blank, Comment, Section, Key, Malformed };
     struct Line {
@@ -63,25 +70,31 @@ private:
         std::size_t end = 0;    // offset after the line ending
         LineKind kind = LineKind::Blank;
         std::size_t valueAt = 0; // Key: offset of the first byte after '=' and its blanks
-    };
-    struct Key {
-        std::size_t line;
-        std::string value;
+        std::string_view name;   // Key: the trimmed name
+        std::string_view value;  // Key: the trimmed value without its quotes
     };
     struct Section {
         std::size_t header;   // line index of the header
         std::size_t lastLine; // last line index that belongs to the section
         std::size_t lastKey;  // last Key or Malformed line, or the header
-        std::string name;
-        NoCaseMap<Key> keys; // first occurrence of each key
-        std::vector<std::string> keyOrder;
+        std::string_view name;
+        NoCaseMap<std::size_t> keys; // line of the first occurrence of each key, once indexed
     };
 
     void parse();
+    // Edits leave the index stale and the next query rebuilds it, so that a write, which needs
+    // only the text afterwards, parses once. Only edited objects go stale, and an object that
+    // is shared between threads is never edited.
+    void refresh() const {
+        if (stale_)
+            const_cast<IniFile*>(this)->parse();
+    }
     std::string_view lineText(const Line& line) const {
         return std::string_view(text_).substr(line.begin, line.length);
     }
     const Section* findSection(std::string_view name) const;
+    // The line of the first occurrence of a key in a section, or nothing.
+    std::optional<std::size_t> findKey(const Section& section, std::string_view key) const;
     std::string_view newline() const;
     void replace(std::size_t at, std::size_t length, std::string_view with);
 
@@ -89,6 +102,8 @@ private:
     std::vector<Line> lines_;
     std::vector<Section> sections_;
     NoCaseMap<std::size_t> sectionIndex_; // first section of each name
+    bool stale_ = false;
+    bool keysIndexed_ = false;
 };
 
 } // namespace afx::platform

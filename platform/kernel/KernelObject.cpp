@@ -56,8 +56,8 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
 }
 
 BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
-                            HANDLE hTargetProcessHandle, LPHANDLE lpTargetHandle, DWORD,
-                            BOOL, DWORD dwOptions) {
+                            HANDLE hTargetProcessHandle, LPHANDLE lpTargetHandle, DWORD, BOOL,
+                            DWORD dwOptions) {
     // Only handles of this process can be duplicated, into this process.
     if (hSourceProcessHandle != kCurrentProcess || hTargetProcessHandle != kCurrentProcess) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -83,6 +83,10 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     return object->wait(dwMilliseconds);
 }
 
-HANDLE WINAPI GetCurrentProcess() { return kCurrentProcess; }
+HANDLE WINAPI GetCurrentProcess() {
+    return kCurrentProcess;
+}
 
-DWORD WINAPI GetCurrentProcessId() { return DWORD(::getpid()); }
+DWORD WINAPI GetCurrentProcessId() {
+    return DWORD(::getpid());
+}

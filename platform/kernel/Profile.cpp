@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -19,6 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace afx::platform {
@@ -67,18 +71,6 @@ struct FileStamp {
 
 long long nanoseconds(const timespec& t) {
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
-// A version read at `before` can be told apart from every later one only if the file's last
-// change lies more than one timestamp tick before it: a change inside the same tick may carry
-// the same stamp. File systems with whole-second stamps (all nanoseconds zero) may tick as
-// slowly as two seconds; the others tick at the kernel's coarse clock, a few milliseconds, for
-// which 100 ms leaves ample room.
-bool settledBefore(const FileStamp& stamp, const timespec& before) {
-    const bool wholeSeconds = stamp.mtime.tv_nsec == 0 && stamp.ctime.tv_nsec == 0;
-    const long long tick = wholeSeconds ? 2000000000LL : 100000000LL;
-    const long long newest = std::max(nanoseconds(stamp.mtime), nanoseconds(stamp.ctime));
-    return nanoseconds(before) - newest > tick;
 }
 
 bool readAll(int fd, std::string& out) {
@@ -144,7 +136,7 @@ public:
 
         timespec before;
         ::clock_gettime(CLOCK_REALTIME, &before);
-        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         if (!fd || ::fstat(fd.get(), &st) != 0) {
             files_.erase(path);
             setLastErrorFromErrno();
@@ -161,11 +153,13 @@ public:
             setLastErrorFromErrno();
             return nullptr;
         }
-        auto ini = std::make_shared<const IniFile>(std::move(text));
+        auto parsed = std::make_shared<IniFile>(std::move(text));
+        parsed->buildKeyIndex(); // a cached copy answers many lookups
+        std::shared_ptr<const IniFile> ini = std::move(parsed);
         if (files_.size() >= kMaxFiles && it == files_.end())
             files_.clear();
-        files_.insert_or_assign(path,
-                                Entry{FileStamp(st), settledBefore(FileStamp(st), before), ini});
+        files_.insert_or_assign(
+            path, Entry{FileStamp(st), profileStampSettled(st.st_mtim, st.st_ctim, before), ini});
         return ini;
     }
 
@@ -291,10 +285,11 @@ private:
 
 std::atomic<unsigned> g_temporaryCounter{0};
 
-// Writes `text` to a new file beside `target` with the given permissions, synced; answers its
-// name, or nothing with the last error set.
+// Writes `text` to a new file in `dir`, synced, with the permissions (and, where allowed, the
+// owner) of the file it will replace; answers its name, or nothing with the last error set.
 std::optional<std::string> writeTemporary(const std::string& dir, const std::string& base,
-                                          std::string_view text, std::optional<mode_t> mode) {
+                                          std::string_view text,
+                                          const std::optional<struct stat>& original) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
                            std::to_string(g_temporaryCounter++);
@@ -307,8 +302,10 @@ std::optional<std::string> writeTemporary(const std::string& dir, const std::str
             setLastErrorFromErrno();
             return std::nullopt;
         }
-        bool ok = (!mode || ::fchmod(fd.get(), *mode) == 0) && writeAll(fd.get(), text) &&
-                  ::fsync(fd.get()) == 0;
+        if (original && (original->st_uid != ::geteuid() || original->st_gid != ::getegid()))
+            (void)!::fchown(fd.get(), original->st_uid, original->st_gid); // only root may
+        bool ok = (!original || ::fchmod(fd.get(), original->st_mode & 0777) == 0) &&
+                  writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
         if (ok) {
             int closed = ::close(fd.release());
             ok = closed == 0;
@@ -324,15 +321,42 @@ std::optional<std::string> writeTemporary(const std::string& dir, const std::str
     return std::nullopt;
 }
 
-void syncDirectory(const std::string& dir) {
-    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd)
-        ::fsync(fd.get());
+// A writer that died between making its temporary file and renaming it left that file behind.
+// The first write of a file in each process, holding the file's lock, removes the temporaries of
+// writers that no longer run; a writer that still runs keeps its own.
+void removeStaleTemporaries(const std::string& dir, const std::string& base) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(dir + "/" + base).second)
+            return;
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    const std::string prefix = "." + base + ".tmp-";
+    while (const dirent* entry = ::readdir(d)) {
+        std::string_view name(entry->d_name);
+        if (!name.starts_with(prefix))
+            continue;
+        std::string_view rest = name.substr(prefix.size());
+        std::size_t dash = rest.find('-');
+        pid_t pid = 0;
+        auto parsed = std::from_chars(rest.data(), rest.data() + std::min(dash, rest.size()), pid);
+        if (dash == std::string_view::npos || parsed.ec != std::errc() ||
+            parsed.ptr != rest.data() + dash || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(d), entry->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     if (!section) {
-        // With nothing named there is nothing to flush: every write is on disk when it returns.
+        // With nothing named there is nothing to flush: every write has reached the file by
+        // the time it returns.
         if (!key && !value)
             return TRUE;
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -366,8 +390,12 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     struct stat dirStat;
-    if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) {
+    if (::stat(dir.c_str(), &dirStat) != 0) {
         SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (!S_ISDIR(dirStat.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
 
@@ -380,12 +408,14 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     ProfileLock lock;
     if (!lock.acquire(dirStat, base))
         return FALSE;
+    removeStaleTemporaries(dir, base);
 
     std::string text;
-    std::optional<mode_t> mode;
-    UniqueFd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    std::optional<struct stat> original;
+    // Non-blocking, so that a pipe or device where the file should be is refused, not waited on.
+    UniqueFd fd(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd) {
-        if (::fstat(fd.get(), &st) != 0 || !readAll(fd.get(), text)) {
+        if (::fstat(fd.get(), &st) != 0) {
             setLastErrorFromErrno();
             return FALSE;
         }
@@ -396,7 +426,11 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
-        mode = st.st_mode & 07777;
+        if (!readAll(fd.get(), text)) {
+            setLastErrorFromErrno();
+            return FALSE;
+        }
+        original = st;
     } else if (errno != ENOENT) {
         setLastErrorFromErrno();
         return FALSE;
@@ -410,7 +444,7 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
-    auto temporary = writeTemporary(dir, base, ini.text(), mode);
+    auto temporary = writeTemporary(dir, base, ini.text(), original);
     if (!temporary)
         return FALSE;
     if (auto hook = g_writeHook.load())
@@ -420,7 +454,6 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         ::unlink(temporary->c_str());
         return FALSE;
     }
-    syncDirectory(dir);
     cache().forget(path);
     cache().forget(target);
     SetLastError(ERROR_SUCCESS);
@@ -438,6 +471,16 @@ std::string profilePath(LPCSTR fileName) {
 
 void setProfileWriteHook(ProfileWriteHook hook) {
     g_writeHook.store(hook);
+}
+
+// File systems with whole-second stamps (all nanoseconds zero) may tick as slowly as two
+// seconds; the others tick at the kernel's coarse clock, a few milliseconds, for which 100 ms
+// leaves ample room.
+bool profileStampSettled(const timespec& mtime, const timespec& ctime, const timespec& readAt) {
+    const bool wholeSeconds = mtime.tv_nsec == 0 && ctime.tv_nsec == 0;
+    const long long tick = wholeSeconds ? 2000000000LL : 100000000LL;
+    const long long newest = std::max(nanoseconds(mtime), nanoseconds(ctime));
+    return nanoseconds(readAt) - newest > tick;
 }
 
 } // namespace afx::platform

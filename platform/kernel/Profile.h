@@ -11,15 +11,21 @@
 //
 // A write is read-modify-write under a cross-process lock: an open-file-description lock on a
 // lock file in the runtime directory's "profile" area, named after the device and inode of the
-// file's directory and the file's name, so that every spelling of the path shares one lock. The
-// new text goes to a temporary file in the same directory, which is synced and renamed over the
-// old one: a crash leaves the old file or the new one, never a torn one. The file keeps its
-// permissions and every line that the write does not concern, byte for byte.
+// file's directory and the file's name, so that every spelling of the path shares one lock. It
+// lives there rather than beside the file so that the configuration directory holds only the
+// user's own files, and because that directory is private, no other user can hold the lock or
+// plant a link in its place. The new text goes to a temporary file in the same directory, which
+// is synced and renamed over the old one: a crash leaves the old file or the new one, never a
+// torn one. The file keeps its permissions and every line that the write does not concern, byte
+// for byte. A write whose section, key or value would not read back as written (a line break
+// anywhere, '=' in a key or a key that starts like a comment or a header, ']' in a section name)
+// is refused with ERROR_INVALID_PARAMETER and changes nothing.
 #pragma once
 
 #include "platform/base/Types.h"
 
 #include <string>
+#include <time.h>
 
 UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault,
                                   LPCSTR lpFileName);
@@ -44,6 +50,11 @@ namespace afx::platform {
 
 // The file a profile name stands for.
 std::string profilePath(LPCSTR fileName);
+
+// Whether a file read at `readAt` (taken before its stat) with these stamps can be told apart
+// from every later version by its stamps: only if its last change lies more than one timestamp
+// tick before, since a change inside the same tick may carry the same stamp.
+bool profileStampSettled(const timespec& mtime, const timespec& ctime, const timespec& readAt);
 
 // Called by a write after the temporary file is complete and synced and before it is renamed
 // over the profile file; tests use it to stop a writer at its most delicate moment.

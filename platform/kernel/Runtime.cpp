@@ -10,6 +10,6 @@ void captureArguments(int argc, char** argv, char**) {
     __argc = argc;
     __argv = argv;
 }
-__attribute__((section(".init_array"), used)) void (*const g_captureArguments)(int, char**, char**) =
-    &captureArguments;
+__attribute__((section(".init_array"),
+               used)) void (*const g_captureArguments)(int, char**, char**) = &captureArguments;
 } // namespace

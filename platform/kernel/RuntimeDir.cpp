@@ -77,13 +77,17 @@ std::string encode(std::string_view name, bool foldCase) {
         }
     }
     if (out.empty())
-        out = "%";
+        out.push_back('%');
     return out;
 }
 } // namespace
 
-std::string encodeFileName(std::string_view name) { return encode(name, false); }
+std::string encodeFileName(std::string_view name) {
+    return encode(name, false);
+}
 
-std::string encodeFileNameNoCase(std::string_view name) { return encode(name, true); }
+std::string encodeFileNameNoCase(std::string_view name) {
+    return encode(name, true);
+}
 
 } // namespace afx::platform

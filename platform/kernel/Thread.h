@@ -10,16 +10,16 @@
 //   that thread. CreateThread returns only once the new thread has published it.
 // - dwStackSize is the pthread stack size, rounded up to PTHREAD_STACK_MIN and whole pages; 0
 //   takes the default. CREATE_SUSPENDED holds the new thread before it calls its function.
-// - SuspendThread on a running thread sends it a real-time signal; the handler waits in
-//   sigsuspend until ResumeThread brings the count back to 0 and sends a second signal. The
-//   platform keeps the suspend count, so the answers are Win32's: the previous count, or
-//   0xFFFFFFFF with the last error for a bad handle, a thread that has ended, or a count at
-//   MAXIMUM_SUSPEND_COUNT. Suspending another thread returns once that thread has stopped in the
-//   handler (or has begun to end); suspending oneself returns after being resumed. As on Win32,
-//   a thread suspended while it holds a lock (the allocator's, say) holds it until resumed.
-//   A thread that only computes, without any system call, is stopped at once on Linux; under
-//   ThreadSanitizer, which delivers signals at its own safe points, it stops at its next call
-//   into the C library.
+// - SuspendThread on a running thread sends it a real-time signal (SIGRTMIN+6; SIGRTMIN+7
+//   resumes; the platform reserves both); the handler waits in sigsuspend until ResumeThread
+//   brings the count back to 0 and sends the second signal. The platform keeps the count, so
+//   the answers are Win32's: the previous count, or 0xFFFFFFFF with the last error for a bad
+//   handle, a thread that has ended, or a count at MAXIMUM_SUSPEND_COUNT. Suspending another
+//   thread returns once that thread has stopped in the handler (or has begun to end);
+//   suspending oneself returns after being resumed. As on Win32, a thread suspended while it
+//   holds a lock (the allocator's, say) holds it until resumed. A thread that only computes,
+//   without any system call, is stopped at once on Linux; under ThreadSanitizer, which
+//   delivers signals at its own safe points, it stops at its next call into the C library.
 // - Priorities are the per-thread nice value (setpriority/getpriority on the thread id),
 //   counted from the process's nice value at start-up: IDLE +19, LOWEST +10, BELOW_NORMAL +5,
 //   NORMAL 0, ABOVE_NORMAL -5, HIGHEST -10, TIME_CRITICAL -20, clamped to -20..19. Reading
@@ -27,7 +27,8 @@
 //   too low) is refused with ERROR_PRIVILEGE_NOT_HELD and leaves the priority as it was.
 // - GetCurrentThread is the pseudo-handle (HANDLE)-2. Threads not made by CreateThread (the
 //   main thread, say) get their kernel object the first time they name themselves, and can
-//   then be suspended, prioritised and waited on like any other.
+//   then be suspended, prioritised and waited on like any other. The thread layer owns the
+//   kernel's pseudo-handle resolver.
 #pragma once
 
 #include "platform/kernel/KernelObject.h"
@@ -39,7 +40,9 @@ typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 #define STACK_SIZE_PARAM_IS_A_RESERVATION 0x00010000
 #define STILL_ACTIVE 259L
 #define MAXIMUM_SUSPEND_COUNT 0x7F
+#ifndef ERROR_SIGNAL_REFCOUNT_EXCEEDED
 #define ERROR_SIGNAL_REFCOUNT_EXCEEDED 156L
+#endif
 
 #define THREAD_PRIORITY_LOWEST (-2)
 #define THREAD_PRIORITY_BELOW_NORMAL (-1)

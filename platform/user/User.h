@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/user/Accelerator.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/Cursor.h"
 #include "platform/user/Desktop.h"
 #include "platform/user/Input.h"

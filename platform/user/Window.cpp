@@ -181,7 +181,7 @@ HWND nextActivationCandidate(HWND leaving) {
     return nullptr;
 }
 
-void activateWindow(HWND hwnd) {
+void activateWindow(HWND hwnd, WORD how) {
     auto self = currentQueue();
     HWND previous;
     BOOL previousMinimized = FALSE, newMinimized = FALSE;
@@ -220,7 +220,7 @@ void activateWindow(HWND hwnd) {
                      LPARAM(hwnd));
     if (hwnd) {
         backend().activateWindow(hwnd);
-        SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, newMinimized), LPARAM(previous));
+        SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(how, newMinimized), LPARAM(previous));
     }
 }
 
@@ -370,7 +370,6 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             HINSTANCE hInstance, LPVOID lpParam) {
     auto self = currentQueue();
     auto w = std::make_shared<WindowObject>();
-    HMENU classMenu = nullptr;
     {
         std::lock_guard lock(userLock());
         w->cls = findClass(lpClassName, hInstance, false);
@@ -412,7 +411,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             LPCSTR menuName =
                 w->cls->menuName.empty() ? w->cls->info.lpszMenuName : w->cls->menuName.c_str();
             if (menuName)
-                classMenu = w->menu = LoadMenuA(w->cls->info.hInstance, menuName);
+                w->menu = LoadMenuA(w->cls->info.hInstance, menuName);
         }
     }
     w->queue = self;
@@ -434,7 +433,6 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         if (auto* siblings = siblingsOf(*w))
             siblings->insert(siblings->begin(), hwnd);
     }
-    (void)classMenu;
     backend().createWindow(BackendWindow{hwnd, w->parent, w->cls->name, w->title, w->rect, false});
 
     CreateWindowHook hook;

@@ -6,10 +6,21 @@
 #include <cstdlib>
 #include <cstring>
 
+// A library entry left in the chain: the program's end deletes it, once.
+class CountedLibrary : public CDynLinkLibrary {
+public:
+    using CDynLinkLibrary::CDynLinkLibrary;
+    ~CountedLibrary() override { std::printf("library deleted\n"); }
+};
+
+AFX_EXTENSION_MODULE hostModule = {};
+
 class HostApp : public CWinApp {
 public:
     BOOL InitInstance() override {
         std::printf("init\n");
+        AfxInitExtensionModule(hostModule, m_hInstance);
+        new CountedLibrary(hostModule);
         if (std::strcmp(m_lpCmdLine, "fail") == 0)
             return FALSE;
         PostQuitMessage(std::atoi(m_lpCmdLine));

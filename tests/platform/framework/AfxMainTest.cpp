@@ -55,14 +55,14 @@ class AfxMainTest : public PlatformTest {};
 TEST_F(AfxMainTest, RunsTheApplicationAndExitsWithRunsResult) {
     HostResult r = runHost("5");
     EXPECT_EQ(r.status, 5);
-    EXPECT_EQ(r.output, "init\nexit\n");
+    EXPECT_EQ(r.output, "init\nexit\nlibrary deleted\n");
 }
 
 TEST_F(AfxMainTest, AFailedStartCallsExitInstanceAndEndsWithFailure) {
     HostResult r = runHost("fail");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.status, -1);
-    EXPECT_EQ(r.output, "init\nexit\n");
+    EXPECT_EQ(r.output, "init\nexit\nlibrary deleted\n");
 }
 
 } // namespace

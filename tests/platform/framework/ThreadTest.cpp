@@ -4,6 +4,8 @@
 #include "tests/support/PlatformTest.h"
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 namespace afx::test {
 namespace {
@@ -37,6 +39,19 @@ UINT threadFunction(LPVOID p) {
     param->ran = true;
     return 42;
 }
+
+class Router : public CCmdTarget {
+public:
+    std::atomic<long> hits{0};
+    void OnOne() { ++hits; }
+    void OnTwo() { hits += 2; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Router, CCmdTarget)
+ON_COMMAND(1, OnOne)
+ON_COMMAND(2, OnTwo)
+END_MESSAGE_MAP()
 
 class ThreadTest : public PlatformTest {
 protected:
@@ -105,6 +120,28 @@ TEST_F(ThreadTest, AStartedObjectCannotStartAgainAndOtherThreadsHaveNoObject) {
     EXPECT_FALSE(thread.CreateThread());
     EXPECT_EQ(WaitForSingleObject(thread.m_hThread, 10000), WAIT_OBJECT_0);
     EXPECT_EQ(AfxGetThread(), nullptr); // no application object on this thread
+}
+
+TEST_F(ThreadTest, MapsAreIndexedAndResolvedSafelyFromManyThreads) {
+    Router router;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&router, t] {
+            for (UINT i = 0; i < 500; ++i)
+                router.OnCmdMsg(1 + (i + UINT(t)) % 3, CN_COMMAND, nullptr, nullptr);
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    // Each thread routes IDs 1, 2, 3 in turn; 3 has no handler.
+    long expected = 0;
+    for (int t = 0; t < 4; ++t) {
+        for (UINT i = 0; i < 500; ++i) {
+            UINT id = 1 + (i + UINT(t)) % 3;
+            expected += id == 3 ? 0 : long(id);
+        }
+    }
+    EXPECT_EQ(router.hits, expected);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/kernel/RuntimeDir.h"
 #include "tests/support/PlatformTest.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -132,6 +134,37 @@ TEST_F(KernelMutex, InitialOwnershipIsTakenOnlyByTheCreator) {
     EXPECT_FALSE(ReleaseMutex(created)) << "the second request did not take it again";
     CloseHandle(created);
     CloseHandle(found);
+}
+
+TEST_F(KernelMutex, HandlesOpenedAndClosedAtOnceAgreeOnExistence) {
+    HANDLE anchor = CreateMutexA(nullptr, FALSE, "Busy");
+    ASSERT_NE(anchor, nullptr);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                HANDLE h = CreateMutexA(nullptr, FALSE, "Busy");
+                if (!h || GetLastError() != ERROR_ALREADY_EXISTS)
+                    wrong.fetch_add(1);
+                CloseHandle(h);
+                // Without the anchor, a name that comes and goes must still be created whole.
+                HANDLE churn = CreateMutexA(nullptr, FALSE, "Churn");
+                if (!churn)
+                    wrong.fetch_add(1);
+                CloseHandle(churn);
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    CloseHandle(anchor);
+    EXPECT_FALSE(exists("Busy"));
+    EXPECT_FALSE(exists("Churn"));
+    auto dir = afx::platform::runtimeDirectory("mutex");
+    ASSERT_TRUE(dir);
+    EXPECT_EQ(filesIn(*dir), 0u);
 }
 
 // Holds a named mutex, says so, and then does what it is told once the trigger file appears:

@@ -70,6 +70,10 @@ const char* const kRules = "; comment=no\n"
 
 TEST_F(Profile, LookupsFollowTheIniRules) {
     writeFile(ini(), kRules);
+    writeFile(ini("bom.ini"), "\xEF\xBB\xBF[Debug]\r\nComPort=COM3\r\n");
+    EXPECT_EQ(readString(ini("bom.ini"), "debug", "comport"), "COM3");
+    ASSERT_TRUE(WritePrivateProfileStringA("Debug", "ComPort", "COM4", ini("bom.ini").c_str()));
+    EXPECT_EQ(readFile(ini("bom.ini")), "\xEF\xBB\xBF[Debug]\r\nComPort=COM4\r\n");
     struct Case {
         const char* section;
         const char* key;
@@ -283,10 +287,15 @@ TEST_F(Profile, WritesThatCannotBeDoneChangeNothing) {
     EXPECT_EQ(readFile(dir + "/f.ini"), "[S]\nk=old\n");
     ::chmod(dir.c_str(), 0700);
 
-    // A directory where the file should be is no file to read or to replace.
+    // A directory or a pipe where the file should be is no file to read or to replace (and a
+    // pipe is not waited on).
     ::mkdir(ini("dir.ini").c_str(), 0700);
-    EXPECT_EQ(readString(ini("dir.ini"), "S", "k"), "<default>");
-    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", ini("dir.ini").c_str()));
+    ::mkfifo(ini("pipe.ini").c_str(), 0600);
+    for (const char* name : {"dir.ini", "pipe.ini"}) {
+        EXPECT_EQ(readString(ini(name), "S", "k"), "<default>");
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", ini(name).c_str()));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    }
 }
 
 TEST_F(Profile, WritesKeepPermissionsAndFollowLinks) {
@@ -324,6 +333,52 @@ TEST_F(Profile, SeesASameSizeRewriteInsideOneTick) {
             ::close(fd);
         }
         ASSERT_EQ(GetPrivateProfileIntA("S", "k", 0, ini().c_str()), 2u) << "round " << round;
+    }
+}
+
+// Kernels with fine-grained stamps make the case above pass on stamps alone; the rule that
+// covers coarse ones is checked here on its own.
+TEST_F(Profile, ACopyReadWithinOneTickOfTheLastChangeIsNotTrusted) {
+    const timespec changed{1000, 500000000};
+    const timespec wholeSecond{1000, 0};
+    struct Case {
+        timespec stamp;
+        timespec readAt;
+        bool settled;
+    } cases[] = {
+        {changed, {1000, 550000000}, false}, {changed, {1000, 700000000}, true},
+        {changed, {999, 0}, false},          {wholeSecond, {1001, 500000000}, false},
+        {wholeSecond, {1002, 1}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(afx::platform::profileStampSettled(c.stamp, c.stamp, c.readAt), c.settled)
+            << c.stamp.tv_sec << "." << c.stamp.tv_nsec << " read at " << c.readAt.tv_sec << "."
+            << c.readAt.tv_nsec;
+    }
+    // The later of the two stamps counts.
+    EXPECT_FALSE(afx::platform::profileStampSettled({990, 0}, changed, {1000, 550000000}));
+}
+
+TEST_F(Profile, ThreadsWritingOneFileLoseNoKey) {
+    constexpr int kThreads = 4, kCount = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kCount; ++i) {
+                std::string key = "t" + std::to_string(t) + "k" + std::to_string(i);
+                EXPECT_TRUE(WritePrivateProfileStringA("S", key.c_str(), std::to_string(i).c_str(),
+                                                       ini().c_str()));
+                EXPECT_EQ(GetPrivateProfileIntA("S", key.c_str(), -1, ini().c_str()), UINT(i));
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kCount; ++i) {
+            std::string key = "t" + std::to_string(t) + "k" + std::to_string(i);
+            EXPECT_EQ(GetPrivateProfileIntA("S", key.c_str(), -1, ini().c_str()), UINT(i));
+        }
     }
 }
 
@@ -403,7 +458,10 @@ TEST_F(Profile, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
         EXPECT_EQ(child.signalled(), SIGKILL);
     }
     EXPECT_EQ(readFile(ini()), before);
+    // The dead writer's temporary file goes with the next write.
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "later", ini().c_str()));
+    for (const auto& entry : std::filesystem::directory_iterator(temp().path()))
+        EXPECT_EQ(entry.path().filename().string().find(".test.ini.tmp-"), std::string::npos);
 
     // Killed at random points of a large write, the file is always one whole version.
     const std::string pad(4 << 20, 'p');

@@ -13,9 +13,13 @@ TEST_F(RuntimeDir, EncodedNamesStayInsideTheirDirectory) {
         const char* name;
         const char* file;
     } cases[] = {
-        {"Sample Class", "Sample%20Class"}, {"../../etc/passwd", "%2E.%2F..%2Fetc%2Fpasswd"}, {"..", "%2E."},
-        {".hidden", "%2Ehidden"},           {"", "%"},
-        {"a/b", "a%2Fb"},                   {"x%y", "x%25y"},
+        {"Sample Class", "Sample%20Class"},
+        {"../../etc/passwd", "%2E.%2F..%2Fetc%2Fpasswd"},
+        {"..", "%2E."},
+        {".hidden", "%2Ehidden"},
+        {"", "%"},
+        {"a/b", "a%2Fb"},
+        {"x%y", "x%25y"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(afx::platform::encodeFileName(c.name), c.file) << c.name;
@@ -36,7 +40,8 @@ TEST_F(RuntimeDir, CreatesPrivateAreasAndRefusesAnOpenDirectory) {
     ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
     ::setenv("XDG_RUNTIME_DIR", open.c_str(), 1);
-    EXPECT_FALSE(afx::platform::runtimeDirectory("mutex")) << "a world-writable directory is refused";
+    EXPECT_FALSE(afx::platform::runtimeDirectory("mutex"))
+        << "a world-writable directory is refused";
 }
 
 } // namespace

@@ -1,0 +1,441 @@
+#include "platform/Win32.h"
+#include "tests/support/PlatformTest.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using afx::test::ChildProcess;
+using afx::test::waitUntil;
+
+HGLOBAL makeBlock(const std::string& bytes) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    GlobalUnlock(h);
+    return h;
+}
+
+std::string blockBytes(HGLOBAL h) {
+    auto* p = static_cast<const char*>(GlobalLock(h));
+    if (!p)
+        return "<no block>";
+    std::string bytes(p, GlobalSize(h));
+    GlobalUnlock(h);
+    return bytes;
+}
+
+bool isLiveBlock(HGLOBAL h) {
+    SetLastError(NO_ERROR);
+    return GlobalSize(h) != 0 || GetLastError() == NO_ERROR;
+}
+
+// Replaces the whole clipboard with one format, as a program would.
+bool putData(UINT format, const std::string& bytes) {
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    HGLOBAL h = makeBlock(bytes);
+    bool ok = SetClipboardData(format, h) != nullptr;
+    if (!ok)
+        GlobalFree(h);
+    return CloseClipboard() && ok;
+}
+
+// The clipboard's bytes in a format; "<absent>" when the format is not there.
+std::string readData(UINT format) {
+    if (!OpenClipboard(nullptr))
+        return "<not opened>";
+    HANDLE h = GetClipboardData(format);
+    std::string bytes = h ? blockBytes(h) : "<absent>";
+    CloseClipboard();
+    return bytes;
+}
+
+std::string clipboardFile(const char* name) {
+    return std::string(std::getenv("XDG_RUNTIME_DIR")) + "/clipboard/" + name;
+}
+
+// A child waits for its parent's word: a file that appears in the runtime directory.
+bool waitForFile(const std::string& path) {
+    return waitUntil([&] { return ::access(path.c_str(), F_OK) == 0; });
+}
+
+void touch(const std::string& path) {
+    ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+}
+
+bool otherThreadCanOpen() {
+    bool opened = false;
+    std::thread([&] {
+        opened = OpenClipboard(nullptr);
+        if (opened)
+            CloseClipboard();
+    }).join();
+    return opened;
+}
+
+class ClipboardApi : public afx::test::PlatformTest {};
+
+TEST_F(ClipboardApi, CallsThatNeedTheClipboardOpenAreRefusedWhenItIsNot) {
+    HGLOBAL h = makeBlock("kept");
+    struct Case {
+        const char* call;
+        bool failed;
+    } cases[] = {
+        {"EmptyClipboard", !EmptyClipboard()},
+        {"SetClipboardData", SetClipboardData(CF_TEXT, h) == nullptr},
+        {"GetClipboardData", GetClipboardData(CF_TEXT) == nullptr},
+        {"EnumClipboardFormats", EnumClipboardFormats(0) == 0},
+        {"CloseClipboard", !CloseClipboard()},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.failed) << c.call;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_CLIPBOARD_NOT_OPEN));
+    EXPECT_EQ(blockBytes(h), "kept") << "a refused handle stays with the caller";
+    GlobalFree(h);
+    EXPECT_EQ(CountClipboardFormats(), 0);
+}
+
+TEST_F(ClipboardApi, ContentRoundTripsAndTheClipboardOwnsItsBlocks) {
+    UINT custom = RegisterClipboardFormatA("Round Trip");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    HGLOBAL first = makeBlock("first");
+    HGLOBAL second = makeBlock("second");
+    HGLOBAL extra = makeBlock(std::string("\0\1\2", 3));
+    EXPECT_EQ(SetClipboardData(CF_TEXT, first), first);
+    EXPECT_EQ(SetClipboardData(custom, extra), extra);
+    EXPECT_EQ(SetClipboardData(CF_TEXT, second), second);
+    EXPECT_FALSE(isLiveBlock(first)) << "a replaced block is freed";
+    EXPECT_EQ(GetClipboardData(CF_TEXT), second);
+    EXPECT_EQ(CountClipboardFormats(), 2) << "the opener's process sees its own changes";
+
+    SetLastError(ERROR_GEN_FAILURE);
+    EXPECT_EQ(EnumClipboardFormats(0), UINT(CF_TEXT)) << "formats come in the order they came";
+    EXPECT_EQ(EnumClipboardFormats(CF_TEXT), custom);
+    EXPECT_EQ(EnumClipboardFormats(custom), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_FALSE(isLiveBlock(second)) << "published blocks are freed at close";
+    EXPECT_FALSE(isLiveBlock(extra));
+
+    EXPECT_EQ(CountClipboardFormats(), 2);
+    EXPECT_TRUE(IsClipboardFormatAvailable(custom));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE text = GetClipboardData(CF_TEXT);
+    EXPECT_EQ(blockBytes(text), "second");
+    EXPECT_EQ(GetClipboardData(CF_TEXT), text) << "one block per format while open";
+    EXPECT_EQ(blockBytes(GetClipboardData(custom)), std::string("\0\1\2", 3));
+    EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
+    CloseClipboard();
+    EXPECT_FALSE(isLiveBlock(text)) << "the clipboard's block is not valid after close";
+}
+
+TEST_F(ClipboardApi, RefusedDataStaysWithTheCaller) {
+    ASSERT_TRUE(putData(CF_TEXT, "before"));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL mine = makeBlock("mine");
+    HGLOBAL freed = makeBlock("gone");
+    GlobalFree(freed);
+    EXPECT_EQ(SetClipboardData(0, mine), nullptr) << "format 0";
+    EXPECT_EQ(SetClipboardData(CF_OEMTEXT, nullptr), nullptr) << "no deferred rendering";
+    EXPECT_EQ(SetClipboardData(CF_OEMTEXT, freed), nullptr) << "a stale block";
+    HANDLE text = GetClipboardData(CF_TEXT);
+    EXPECT_EQ(SetClipboardData(CF_OEMTEXT, text), nullptr) << "a block already on it";
+    EXPECT_EQ(blockBytes(mine), "mine");
+    EXPECT_EQ(blockBytes(text), "before");
+    ASSERT_TRUE(CloseClipboard());
+    GlobalFree(mine);
+    EXPECT_EQ(readData(CF_TEXT), "before");
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_OEMTEXT));
+}
+
+TEST_F(ClipboardApi, WritingWithoutEmptyingAddsToTheContent) {
+    ASSERT_TRUE(putData(CF_TEXT, "text"));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    SetClipboardData(CF_OEMTEXT, makeBlock("oem"));
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_EQ(readData(CF_TEXT), "text");
+    EXPECT_EQ(readData(CF_OEMTEXT), "oem");
+
+    ASSERT_TRUE(putData(CF_DIB, "dib"));
+    EXPECT_EQ(CountClipboardFormats(), 1) << "emptying drops every earlier format";
+}
+
+TEST_F(ClipboardApi, OneThreadHoldsItAndMayReopenIt) {
+    HWND window = reinterpret_cast<HWND>(std::uintptr_t(0));
+    ASSERT_TRUE(putData(CF_TEXT, "held"));
+    ASSERT_TRUE(OpenClipboard(window));
+    EXPECT_TRUE(OpenClipboard(window)) << "the holder may open it again";
+
+    std::thread other([] {
+        SetLastError(0);
+        EXPECT_FALSE(OpenClipboard(nullptr));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr) << "reads of a refused opener find nothing";
+        EXPECT_FALSE(EmptyClipboard());
+        EXPECT_FALSE(CloseClipboard()) << "another thread cannot close it";
+    });
+    other.join();
+    EXPECT_EQ(blockBytes(GetClipboardData(CF_TEXT)), "held") << "the holder's content is untouched";
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_FALSE(CloseClipboard()) << "one close ends the opening";
+
+    std::thread after([] {
+        EXPECT_TRUE(OpenClipboard(nullptr));
+        EXPECT_TRUE(CloseClipboard());
+    });
+    after.join();
+}
+
+// A plain top-level window of this thread.
+class TestWindow {
+public:
+    TestWindow() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "ClipboardTestWindow";
+        RegisterClassA(&wc);
+        hwnd_ = CreateWindowExA(0, "ClipboardTestWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                nullptr, nullptr);
+    }
+    ~TestWindow() {
+        if (IsWindow(hwnd_))
+            DestroyWindow(hwnd_);
+    }
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+TEST_F(ClipboardApi, OwnerAndOpenWindowAreTheOpenersLiveWindow) {
+    TestWindow window;
+    ASSERT_TRUE(IsWindow(window.hwnd()));
+    EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
+    ASSERT_TRUE(OpenClipboard(window.hwnd()));
+    EXPECT_EQ(GetOpenClipboardWindow(), window.hwnd());
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, makeBlock("owned"));
+    CloseClipboard();
+    EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
+    EXPECT_EQ(GetClipboardOwner(), window.hwnd());
+    DestroyWindow(window.hwnd());
+    EXPECT_EQ(GetClipboardOwner(), nullptr) << "a destroyed owner is no owner";
+
+    SetLastError(0);
+    EXPECT_FALSE(OpenClipboard(window.hwnd())) << "a stale window cannot open it";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_TRUE(otherThreadCanOpen()) << "and the refusal left nothing held";
+
+    ASSERT_TRUE(putData(CF_TEXT, "no owner"));
+    EXPECT_EQ(GetClipboardOwner(), nullptr);
+}
+
+TEST_F(ClipboardApi, ABadContentFileReadsAsEmpty) {
+    ASSERT_TRUE(putData(CF_TEXT, "good"));
+    std::string content = clipboardFile("content");
+    std::string good;
+    {
+        FILE* f = std::fopen(content.c_str(), "rb");
+        char buf[256];
+        std::size_t n = std::fread(buf, 1, sizeof buf, f);
+        std::fclose(f);
+        good.assign(buf, n);
+    }
+    const std::string cases[] = {
+        "",
+        "AFXCLIP1",
+        good.substr(0, good.size() - 1),
+        good + "x",
+        std::string("AFXCLIP1") + std::string(20, '\xFF'),
+    };
+    for (const auto& bytes : cases) {
+        FILE* f = std::fopen(content.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        EXPECT_EQ(CountClipboardFormats(), 0) << bytes.size() << " bytes";
+        EXPECT_EQ(readData(CF_TEXT), "<absent>");
+    }
+
+    // A link in place of the file is not followed, and a new content replaces it.
+    std::string target = temp().file("elsewhere");
+    ASSERT_EQ(::unlink(content.c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), content.c_str()), 0);
+    EXPECT_EQ(CountClipboardFormats(), 0);
+    ASSERT_TRUE(putData(CF_TEXT, "new"));
+    EXPECT_NE(::access(target.c_str(), F_OK), 0) << "nothing was written through the link";
+    EXPECT_EQ(readData(CF_TEXT), "new");
+}
+
+TEST_F(ClipboardApi, RegisteredFormatsAreNumberedOnceWithoutRegardToCase) {
+    UINT a = RegisterClipboardFormatA("Afx Sample Format");
+    UINT b = RegisterClipboardFormatA("Second/Format\n%");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_LE(a, 0xFFFFu);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(RegisterClipboardFormatA("AFX SAMPLE format"), a);
+    EXPECT_EQ(RegisterClipboardFormatA("Second/Format\n%"), b);
+
+    char name[64];
+    EXPECT_EQ(GetClipboardFormatNameA(a, name, sizeof name), 17);
+    EXPECT_STREQ(name, "Afx Sample Format") << "the name as first registered";
+    EXPECT_EQ(GetClipboardFormatNameA(b, name, sizeof name), 15);
+    EXPECT_STREQ(name, "Second/Format\n%");
+    EXPECT_EQ(GetClipboardFormatNameA(a, name, 4), 3);
+    EXPECT_STREQ(name, "Afx");
+
+    // A damaged line keeps its number and matches nothing; the names around it keep theirs.
+    {
+        FILE* f = std::fopen(clipboardFile("formats").c_str(), "ab");
+        std::fputs("%ZZ\n", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(RegisterClipboardFormatA("Third"), b + 2);
+    EXPECT_EQ(RegisterClipboardFormatA("second/format\n%"), b);
+    EXPECT_EQ(GetClipboardFormatNameA(b + 1, name, sizeof name), 0);
+
+    std::string tooLong(256, 'x');
+    struct Bad {
+        const char* what;
+        UINT result;
+    } bad[] = {
+        {"null name", RegisterClipboardFormatA(nullptr)},
+        {"empty name", RegisterClipboardFormatA("")},
+        {"name over 255", RegisterClipboardFormatA(tooLong.c_str())},
+        {"predefined format", UINT(GetClipboardFormatNameA(CF_TEXT, name, sizeof name))},
+        {"unregistered number", UINT(GetClipboardFormatNameA(b + 3, name, sizeof name))},
+        {"no room", UINT(GetClipboardFormatNameA(a, name, 0))},
+    };
+    for (const auto& c : bad)
+        EXPECT_EQ(c.result, 0u) << c.what;
+}
+
+// --- Across processes ------------------------------------------------------------------------
+
+AFX_CHILD_MAIN(clipboardSetAndExit) {
+    return putData(CF_TEXT, args.at(0)) ? 0 : 1;
+}
+
+AFX_CHILD_MAIN(clipboardHold) {
+    // Publishes a content, then holds the clipboard open until told to let go.
+    if (!putData(CF_TEXT, "holder's text") || !OpenClipboard(nullptr))
+        return 1;
+    touch(clipboardFile("held"));
+    if (!waitForFile(clipboardFile("release")))
+        return 2;
+    HANDLE text = GetClipboardData(CF_TEXT);
+    bool intact = text && blockBytes(text) == "holder's text";
+    return CloseClipboard() && intact ? 0 : 3;
+}
+
+AFX_CHILD_MAIN(clipboardRegister) {
+    std::printf("%u\n", RegisterClipboardFormatA(args.at(0).c_str()));
+    return 0;
+}
+
+AFX_CHILD_MAIN(clipboardPublishMany) {
+    // Publishes large two-format contents over and over, for a reader that must never see
+    // one half-written.
+    for (int round = 0; round < 200; ++round) {
+        if (!OpenClipboard(nullptr))
+            continue;
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, makeBlock(std::string(64 * 1024, char('a' + round % 26))));
+        SetClipboardData(CF_DIB, makeBlock(std::string(64 * 1024, 'd')));
+        if (!CloseClipboard())
+            return 1;
+    }
+    return 0;
+}
+
+TEST_F(ClipboardApi, ReadersNeverSeeHalfAContent) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, makeBlock("first"));
+    SetClipboardData(CF_DIB, makeBlock("first"));
+    ASSERT_TRUE(CloseClipboard());
+
+    ChildProcess writer("clipboardPublishMany");
+    int reads = 0, torn = 0;
+    while (writer.wait(std::chrono::milliseconds(0)) == -1 && !writer.signalled() &&
+           reads < 100000) {
+        ++reads;
+        if (CountClipboardFormats() != 2 || !IsClipboardFormatAvailable(CF_DIB))
+            ++torn;
+    }
+    EXPECT_EQ(writer.wait(), 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+
+    // Nothing but the content and its lock stays behind.
+    for (const auto& entry : std::filesystem::directory_iterator(clipboardFile("")))
+        EXPECT_TRUE(entry.path().filename() == "content" || entry.path().filename() == "lock")
+            << entry.path();
+}
+
+TEST_F(ClipboardApi, ContentOutlivesTheProcessThatSetIt) {
+    ChildProcess child("clipboardSetAndExit", {"from the child"});
+    ASSERT_EQ(child.wait(), 0);
+    EXPECT_EQ(readData(CF_TEXT), "from the child");
+    EXPECT_EQ(CountClipboardFormats(), 1);
+}
+
+TEST_F(ClipboardApi, AnotherProcessHoldingItRefusesOpensAndWrites) {
+    ChildProcess holder("clipboardHold");
+    ASSERT_TRUE(waitForFile(clipboardFile("held")));
+
+    SetLastError(0);
+    EXPECT_FALSE(OpenClipboard(nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
+    HGLOBAL mine = makeBlock("intruder");
+    EXPECT_EQ(SetClipboardData(CF_TEXT, mine), nullptr);
+    EXPECT_FALSE(EmptyClipboard());
+    EXPECT_EQ(blockBytes(mine), "intruder");
+    GlobalFree(mine);
+    EXPECT_EQ(CountClipboardFormats(), 1) << "the published content is still readable";
+
+    touch(clipboardFile("release"));
+    EXPECT_EQ(holder.wait(), 0) << "the holder's content was damaged";
+    EXPECT_EQ(readData(CF_TEXT), "holder's text");
+}
+
+TEST_F(ClipboardApi, ADeadHoldersLockIsDropped) {
+    ChildProcess holder("clipboardHold");
+    ASSERT_TRUE(waitForFile(clipboardFile("held")));
+    EXPECT_FALSE(OpenClipboard(nullptr));
+    holder.kill(SIGKILL);
+    holder.wait();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(blockBytes(GetClipboardData(CF_TEXT)), "holder's text");
+    CloseClipboard();
+}
+
+TEST_F(ClipboardApi, ARegisteredFormatHasOneNumberInEveryProcess) {
+    RegisterClipboardFormatA("Padding Format");
+    ChildProcess child("clipboardRegister", {"Shared Format"}, true);
+    std::string line;
+    ASSERT_TRUE(child.readLine(line));
+    EXPECT_EQ(child.wait(), 0);
+    UINT theirs = UINT(std::stoul(line));
+    EXPECT_NE(theirs, 0u);
+    EXPECT_EQ(RegisterClipboardFormatA("shared FORMAT"), theirs);
+
+    // Several processes registering at once still agree, one number per name.
+    ChildProcess a("clipboardRegister", {"Raced"}, true), b("clipboardRegister", {"RACED"}, true);
+    std::string la, lb;
+    ASSERT_TRUE(a.readLine(la));
+    ASSERT_TRUE(b.readLine(lb));
+    EXPECT_EQ(la, lb);
+    EXPECT_EQ(UINT(std::stoul(la)), RegisterClipboardFormatA("raced"));
+}
+
+} // namespace

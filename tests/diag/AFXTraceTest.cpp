@@ -1,0 +1,463 @@
+#include "diag/AFXTrace.h"
+#include "tests/support/PlatformTest.h"
+#include "tests/support/PseudoTerminal.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <termios.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using afx::test::PseudoTerminal;
+using namespace std::chrono_literals;
+
+const std::string kPrimer = [] {
+    std::string s;
+    for (int i = 0; i < 55; ++i)
+        s += "\r\n";
+    return s;
+}();
+const std::string kBanner = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n"
+                            "!!! Trace buffer overflow !!!\r\n"
+                            "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n";
+const std::string kSeparator = std::string(54, '=') + "\r\n";
+const std::regex kStamp(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d )");
+
+class Trace : public afx::test::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        listener_ = afx::platform::addDebugOutputListener([this](std::string_view text) {
+            std::lock_guard lock(mutex_);
+            heard_.emplace_back(text);
+        });
+    }
+    void TearDown() override {
+        afx::platform::removeDebugOutputListener(listener_);
+        AFXDeleteTrace();
+        PlatformTest::TearDown();
+    }
+
+    void settings(const std::string& body) const {
+        std::ofstream(temp().file("config/ZQDebug.ini")) << "[Debug]\n" << body;
+    }
+    std::vector<std::string> heard() {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+    static std::string read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // The message part of a line: what follows the stamp, without the line end.
+    static std::string message(const std::string& line) {
+        EXPECT_TRUE(std::regex_search(line, kStamp, std::regex_constants::match_continuous))
+            << line;
+        EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+        return line.substr(18, line.size() - 20);
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> heard_;
+    int listener_ = 0;
+};
+
+TEST_F(Trace, FlagWordComesFromTheConstructorOrTheSettings) {
+    struct Case {
+        const char* ini; // null: no settings file
+        UINT flags;
+        UINT expected;
+    } cases[] = {
+        {nullptr, 0, AFXTRACE_NOCOM},
+        {"ComOutput=1\n", 0, 0},
+        {"Console=1\nLogFile=1\nComOutput=1\n", 0, AFXTRACE_CONSOLE | AFXTRACE_LOGFILE},
+        {"Console=1\nLogFile=1\nComOutput=0\nSuppress=1\n", 0, 15},
+        {"Console=2\nComOutput=1\n", 0, AFXTRACE_LOGFILE},
+        {"Suppress=2\n", 0, 0x14}, // lands above the suppression bit
+        {"ComOutput=-1\n", 0, 0},
+        {"Console=1\nSuppress=1\n", AFXTRACE_LOGFILE, AFXTRACE_LOGFILE},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(temp().file("config/ZQDebug.ini"));
+        if (c.ini)
+            settings(c.ini);
+        AFXTrace trace(nullptr, c.flags);
+        EXPECT_EQ(trace.m_nFlags, c.expected) << (c.ini ? c.ini : "(no file)") << c.flags;
+    }
+}
+
+TEST_F(Trace, SerialSettingsAndNamesComeFromTheSettings) {
+    AFXTrace defaults(nullptr, AFXTRACE_NOCOM);
+    EXPECT_EQ(defaults.m_nBaudRate, 9600u);
+    EXPECT_EQ(defaults.m_nDataBits, 8u);
+    EXPECT_EQ(defaults.m_nParity, 0u);
+    EXPECT_EQ(defaults.m_nStopBits, 1u) << "one and a half stop bits by default";
+    EXPECT_EQ(defaults.m_strComPort, "COM1");
+    EXPECT_EQ(defaults.m_strLogFileName, "");
+    EXPECT_STREQ(defaults.m_pszLineEnd, "\r\n");
+
+    settings("LogFileName=from.ini\nComBaudRate=19200\nComDataByteSize=7\nComParity=2\n"
+             "ComStopBit=2\nComPort=/dev/ttyUSB3\n");
+    AFXTrace fromFile(nullptr, AFXTRACE_NOCOM);
+    EXPECT_EQ(fromFile.m_strLogFileName, "from.ini");
+    EXPECT_EQ(fromFile.m_nBaudRate, 19200u);
+    EXPECT_EQ(fromFile.m_nDataBits, 7u);
+    EXPECT_EQ(fromFile.m_nParity, 2u);
+    EXPECT_EQ(fromFile.m_nStopBits, 2u);
+    EXPECT_EQ(fromFile.m_strComPort, "/dev/ttyUSB3");
+    AFXTrace named("given.log", AFXTRACE_NOCOM);
+    EXPECT_EQ(named.m_strLogFileName, "given.log") << "the constructor's name wins";
+}
+
+TEST_F(Trace, LinesCarryStampSenderAndMessageOnEveryChannel) {
+    std::string log = temp().file("trace.log");
+    {
+        AFXTrace trace(log.c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+        trace.Trace("Opening view %d", 3);
+        trace.TraceFrom(reinterpret_cast<void*>(0x12ff7c), "from %s", "sender");
+        trace.TraceFrom(nullptr, "own line end\n");
+    }
+    auto lines = heard();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(message(lines[0]), "Opening view 3");
+    EXPECT_EQ(message(lines[1]),
+              sizeof(void*) == 8 ? "000000000012FF7C from sender" : "0012FF7C from sender");
+    EXPECT_EQ(message(lines[2]), "own line end\n");
+    std::string content = read(log);
+    std::string header =
+        content.substr(0, content.size() - lines[0].size() - lines[1].size() - lines[2].size());
+    EXPECT_EQ(content.substr(header.size()), lines[0] + lines[1] + lines[2])
+        << "the debugger hears what the log file holds";
+}
+
+TEST_F(Trace, LogHeaderComesOnceBehindOldContentInUniversalTime) {
+    ::setenv("TZ", "UTC-11", 1); // local time is far from universal time
+    ::tzset();
+    std::string log = temp().file("trace.log");
+    std::ofstream(log, std::ios::binary) << "old line\r\n";
+    SYSTEMTIME before;
+    GetSystemTime(&before);
+    {
+        AFXTrace trace(log.c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+        trace.Trace("first");
+        trace.Trace("second");
+    }
+    SYSTEMTIME after;
+    GetSystemTime(&after);
+    ::unsetenv("TZ");
+    ::tzset();
+
+    std::string content = read(log);
+    ASSERT_EQ(content.rfind("old line\r\n" + kSeparator + "Log Date: ", 0), 0u) << content;
+    std::smatch m;
+    std::string rest = content.substr(10 + kSeparator.size());
+    ASSERT_TRUE(std::regex_search(rest, m,
+                                  std::regex(R"(^Log Date: (\d+)/(\d+)/(\d+) - (\d+):(\d+)\r\n)")));
+    bool matchesBefore = std::stoi(m[4]) == before.wHour && std::stoi(m[5]) == before.wMinute;
+    bool matchesAfter = std::stoi(m[4]) == after.wHour && std::stoi(m[5]) == after.wMinute;
+    EXPECT_TRUE(matchesBefore || matchesAfter) << m[0];
+    EXPECT_EQ(std::stoi(m[3]), after.wYear);
+    EXPECT_EQ(m[5].str(), std::to_string(std::stoi(m[5]))) << "numbers are not padded";
+    rest = rest.substr(m[0].length());
+    ASSERT_EQ(rest.rfind(kSeparator, 0), 0u);
+    rest = rest.substr(kSeparator.size());
+    auto lines = heard();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(rest, lines[0] + lines[1]);
+    EXPECT_EQ(message(lines[0]), "first");
+}
+
+TEST_F(Trace, ALogFileThatOpensLateGetsTheHeaderThen) {
+    std::string dir = temp().file("later");
+    std::string log = dir + "/trace.log";
+    AFXTrace trace(log.c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+    trace.Trace("lost");
+    EXPECT_FALSE(std::filesystem::exists(log));
+    std::filesystem::create_directory(dir);
+    trace.Trace("kept");
+    trace.Trace("also kept");
+    std::string content = read(log);
+    EXPECT_EQ(content.find("lost"), std::string::npos);
+    ASSERT_EQ(content.rfind(kSeparator + "Log Date: ", 0), 0u);
+    auto second = content.find(kSeparator, kSeparator.size());
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(content.find(kSeparator, second + 1), std::string::npos) << "one header only";
+    auto lines = heard();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(content.substr(second + kSeparator.size()), lines[1] + lines[2]);
+}
+
+TEST_F(Trace, TwoTracesOnOneLogKeepEachOthersLines) {
+    std::string log = temp().file("shared.log");
+    AFXTrace a(log.c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+    AFXTrace b(log.c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+    a.Trace("a1");
+    b.Trace("b1");
+    a.Trace("a2");
+    b.Trace("b2");
+    std::string content = read(log);
+    for (const char* text : {"a1\r\n", "b1\r\n", "a2\r\n", "b2\r\n"})
+        EXPECT_NE(content.find(text), std::string::npos) << text << " lost from\n" << content;
+    EXPECT_LT(content.find("a1"), content.find("b1"));
+    EXPECT_LT(content.find("b1"), content.find("a2"));
+}
+
+TEST_F(Trace, WithBothNamesEmptyTheLogNeverOpens) {
+    AFXTrace trace("", AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+    trace.Trace("x");
+    EXPECT_EQ(trace.m_hLogFile, nullptr);
+    EXPECT_FALSE(trace.m_bHeaderWritten);
+    EXPECT_EQ(heard().size(), 1u) << "the debugger still hears it";
+}
+
+TEST_F(Trace, OverflowBannerAt1024CharactersAndNotAt1023) {
+    std::string log = temp().file("trace.log");
+    AFXTrace trace(log.c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+    std::string fits(1023, 'a'), overflows(1024, 'b'), huge(5000, 'c');
+    trace.Trace("%s", fits.c_str());
+    trace.Trace("%s", overflows.c_str());
+    trace.Trace("%s", huge.c_str());
+    trace.Trace("next");
+    auto lines = heard();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(message(lines[0]), fits);
+    EXPECT_EQ(lines[1], kBanner);
+    EXPECT_EQ(message(lines[2]), overflows.substr(0, 1023));
+    EXPECT_EQ(lines[3], kBanner);
+    EXPECT_EQ(message(lines[4]), huge.substr(0, 1023));
+    EXPECT_EQ(message(lines[5]), "next");
+    std::string content = read(log);
+    std::string all;
+    for (const auto& l : lines)
+        all += l;
+    EXPECT_EQ(content.substr(content.size() - all.size()), all);
+}
+
+TEST_F(Trace, SerialLineGetsTheLineEndsOnceThenEachMessage) {
+    PseudoTerminal pty;
+    settings("ComOutput=1\nComStopBit=0\nComBaudRate=19200\nComPort=" + pty.slavePath() + "\n");
+    AFXTrace trace(nullptr, 0);
+    ASSERT_EQ(trace.m_nFlags, 0u);
+    trace.Trace("one");
+    trace.Trace("two");
+    auto lines = heard();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(pty.read(kPrimer.size() + lines[0].size() + lines[1].size()),
+              kPrimer + lines[0] + lines[1]);
+    termios t{};
+    tcgetattr(pty.slave(), &t);
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B19200)) << "the settings reached the line";
+
+    // Between messages the port is free for anyone.
+    HANDLE other = CreateFileA(pty.slavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    CloseHandle(other);
+}
+
+TEST_F(Trace, APortHeldByAnotherIsSkippedAndRetried) {
+    PseudoTerminal pty;
+    settings("ComOutput=1\nComPort=" + pty.slavePath() + "\n");
+    AFXTrace trace(nullptr, 0);
+    HANDLE holder = CreateFileA(pty.slavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    trace.Trace("while held");
+    EXPECT_EQ(pty.drain(50ms), "");
+    EXPECT_FALSE(trace.m_bComPrimed);
+    CloseHandle(holder);
+    trace.Trace("after release");
+    auto lines = heard();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(message(lines[0]), "while held");
+    EXPECT_EQ(pty.read(kPrimer.size() + lines[1].size()), kPrimer + lines[1]);
+    trace.Trace("third");
+    EXPECT_EQ(pty.read(heard()[2].size()), heard()[2]) << "no second priming";
+}
+
+// Holds the trace lock from another thread: its message waits in the debugger listener.
+class HeldTraceLock {
+public:
+    explicit HeldTraceLock(AFXTrace& holder) {
+        id_ = afx::platform::addDebugOutputListener([this](std::string_view text) {
+            if (text.find("holder") == std::string_view::npos)
+                return;
+            std::unique_lock lock(m_);
+            inside_ = true;
+            cv_.notify_all();
+            cv_.wait_for(lock, 20s, [this] { return released_; });
+        });
+        thread_ = std::thread([&holder] { holder.Trace("holder"); });
+        std::unique_lock lock(m_);
+        cv_.wait_for(lock, 20s, [this] { return inside_; });
+    }
+    ~HeldTraceLock() {
+        {
+            std::lock_guard lock(m_);
+            released_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+        afx::platform::removeDebugOutputListener(id_);
+    }
+    bool held() {
+        std::lock_guard lock(m_);
+        return inside_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool inside_ = false, released_ = false;
+    int id_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(Trace, SuppressionTouchesNoChannelAndTakesNoLock) {
+    PseudoTerminal pty;
+    std::string log = temp().file("suppressed.log");
+    settings("Console=1\nLogFile=1\nSuppress=1\nComPort=" + pty.slavePath() + "\n");
+    AFXTrace suppressed(log.c_str(), 0);
+    ASSERT_EQ(suppressed.m_nFlags, 15u);
+    AFXTrace holder(nullptr, AFXTRACE_NOCOM);
+    {
+        HeldTraceLock lock(holder);
+        ASSERT_TRUE(lock.held());
+        auto done = std::async(std::launch::async, [&] {
+            suppressed.Trace("never %d", 1);
+            suppressed.TraceFrom(&suppressed, "never");
+            holder.Trace(nullptr);
+            holder.TraceFrom(&holder, nullptr);
+        });
+        EXPECT_EQ(done.wait_for(10s), std::future_status::ready)
+            << "a suppressed or empty call waited for the trace lock";
+    }
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_EQ(pty.drain(50ms), "");
+    auto lines = heard();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(message(lines[0]), "holder");
+}
+
+TEST_F(Trace, EightThreadsGiveWholeLinesOnEveryChannel) {
+    PseudoTerminal pty;
+    std::string log = temp().file("threads.log");
+    settings("ComOutput=1\nComStopBit=0\nComPort=" + pty.slavePath() + "\n");
+    AFXTrace trace(log.c_str(), AFXTRACE_LOGFILE); // and the serial port: bit 2 is clear
+    constexpr int kThreads = 8, kMessages = 100;
+    std::string serial;
+    std::atomic<bool> writing{true};
+    std::thread reader([&] {
+        while (writing.load() || !pty.drain(100ms).empty())
+            serial += pty.drain(20ms);
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&trace, t] {
+            for (int m = 0; m < kMessages; ++m)
+                trace.TraceFrom(&trace, "thread %d message %03d %s", t, m, "padding padding");
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    writing = false;
+    reader.join();
+
+    auto check = [&](const std::string& channel, const char* name) {
+        std::set<std::string> seen;
+        std::size_t pos = 0;
+        int count = 0;
+        const std::regex whole(
+            R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d [0-9A-F]+ thread (\d) message (\d{3}) padding padding)");
+        while (pos < channel.size()) {
+            auto end = channel.find("\r\n", pos);
+            ASSERT_NE(end, std::string::npos) << name;
+            std::string line = channel.substr(pos, end - pos);
+            pos = end + 2;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(line, m, whole)) << name << ": " << line;
+            seen.insert(m[1].str() + "/" + m[2].str());
+            ++count;
+        }
+        EXPECT_EQ(count, kThreads * kMessages) << name;
+        EXPECT_EQ(seen.size(), std::size_t(kThreads * kMessages)) << name;
+    };
+    auto lines = heard();
+    std::string debugger;
+    for (const auto& l : lines)
+        debugger += l;
+    check(debugger, "debugger");
+    std::string content = read(log);
+    auto body = content.find(kSeparator, kSeparator.size()) + kSeparator.size();
+    check(content.substr(body), "log file");
+    ASSERT_EQ(serial.rfind(kPrimer, 0), 0u);
+    check(serial.substr(kPrimer.size()), "serial line");
+}
+
+TEST_F(Trace, TracingLeavesTheLastErrorAsItWas) {
+    AFXTrace trace(temp().file("missing/dir.log").c_str(), AFXTRACE_LOGFILE);
+    SetLastError(ERROR_ACCESS_DENIED);
+    trace.Trace("the port and the log both fail to open");
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(Trace, TheProcessWideObjectIsMadeOnceAndDeletedSafely) {
+    EXPECT_EQ(AFXGetTrace(), nullptr);
+    AFXDeleteTrace();
+    std::vector<std::thread> threads;
+    std::vector<AFXTrace*> made(8);
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&made, i] { made[i] = AFXCreateTrace(nullptr, AFXTRACE_NOCOM); });
+    for (auto& t : threads)
+        t.join();
+    ASSERT_NE(made[0], nullptr);
+    for (AFXTrace* p : made)
+        EXPECT_EQ(p, made[0]);
+    EXPECT_EQ(AFXGetTrace(), made[0]);
+    EXPECT_EQ(AFXCreateTrace("other.log", AFXTRACE_LOGFILE), made[0]) << "arguments ignored";
+    AFXGetTrace()->Trace("through the process-wide object");
+    AFXDeleteTrace();
+    EXPECT_EQ(AFXGetTrace(), nullptr);
+    AFXDeleteTrace();
+    AFXTrace* again = AFXCreateTrace(nullptr, AFXTRACE_NOCOM);
+    ASSERT_NE(again, nullptr);
+    again->Trace("after a teardown the lock is made ready again");
+    AFXDeleteTrace();
+    EXPECT_EQ(heard().size(), 2u);
+}
+
+// In a child whose terminal is the test's: the console is the terminal, and the trace frees it.
+AFX_CHILD_MAIN(traceConsole) {
+    {
+        AFXTrace trace(nullptr, AFXTRACE_CONSOLE | AFXTRACE_NOCOM);
+        if (!trace.m_hConsole || !SetConsoleScreenBufferSize(trace.m_hConsole, COORD{80, 300}))
+            return 1;
+        trace.Trace("on the console");
+    }
+    if (SetConsoleScreenBufferSize(GetStdHandle(STD_OUTPUT_HANDLE), COORD{80, 300}) ||
+        GetLastError() != ERROR_INVALID_HANDLE)
+        return 2; // the console was freed though AllocConsole had failed
+    return 0;
+}
+
+TEST_F(Trace, ConsoleChannelWritesToTheTerminalAndFreesTheConsole) {
+    PseudoTerminal pty;
+    EXPECT_EQ(pty.runChild("traceConsole"), 0);
+    std::string out = pty.drain();
+    EXPECT_TRUE(
+        std::regex_match(out, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d on the console\r\n)")))
+        << out;
+}
+
+} // namespace

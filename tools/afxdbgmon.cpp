@@ -1,0 +1,75 @@
+// afxdbgmon: run it beside a program to watch what that program, or any other process of the
+// same user, sends to the debug output stream (OutputDebugStringA, every trace message).
+//
+//   afxdbgmon [--count N]
+//
+// Each message becomes one line "[pid] text" on standard output; control characters in the
+// text are shown as escapes. With --count the monitor ends after N messages; otherwise it runs
+// until interrupted. Only one monitor listens at a time.
+#include "platform/base/Errors.h"
+#include "platform/kernel/DebugMonitor.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) {
+    g_stop = 1;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: afxdbgmon [--count N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    long limit = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            limit = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || limit < 1)
+                return usage();
+        } else {
+            return usage();
+        }
+    }
+
+    // Without SA_RESTART a signal ends the wait, so the socket is removed on the way out.
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    auto monitor = afx::platform::DebugMonitor::open();
+    if (!monitor) {
+        DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS)
+            std::fprintf(stderr, "afxdbgmon: another monitor is already listening\n");
+        else
+            std::fprintf(stderr, "afxdbgmon: cannot listen (error %u)\n", unsigned(error));
+        return 1;
+    }
+    std::fprintf(stderr, "afxdbgmon: listening on %s\n", monitor->path().c_str());
+
+    afx::platform::DebugMonitor::Message message;
+    for (long seen = 0; !g_stop && (limit < 0 || seen < limit);) {
+        if (!monitor->receive(message, 1000))
+            continue;
+        std::string line = afx::platform::DebugMonitor::printable(message.text);
+        std::printf("[%ld] %s\n", long(message.pid), line.c_str());
+        std::fflush(stdout);
+        ++seen;
+    }
+    return 0;
+}
