@@ -1,6 +1,8 @@
 #include "clipboard/AFXClipboard.h"
 
-#include "platform/framework/Afx.h"
+#include "platform/framework/CWinThread.h"
+#include "platform/framework/CWnd.h"
+#include "platform/framework/ModuleState.h"
 
 #include <cstring>
 #include <mutex>

@@ -30,3 +30,17 @@ DWORD GetSystemErrorText(DWORD dwError, CString& strMessage) {
     }
     return dwError;
 }
+
+int ReportLastError(DWORD& dwLastError, std::string& strMessage, UINT nType) {
+    const DWORD dwError = GetLastError();
+    GetSystemErrorText(dwError, strMessage);
+    dwLastError = dwError;
+    return AfxMessageBox(strMessage.c_str(), nType, 0);
+}
+
+int ReportLastError(DWORD& dwLastError, CString& strMessage, UINT nType) {
+    const DWORD dwError = GetLastError();
+    GetSystemErrorText(dwError, strMessage);
+    dwLastError = dwError;
+    return AfxMessageBox(strMessage, nType, 0);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Win32.h"
+#include "platform/framework/AfxUtil.h"
 
 #include <string>
 
@@ -14,3 +15,10 @@ DWORD GetSystemErrorText(DWORD dwError, CString& strMessage);
 // The system's buffer itself, or null when there is no text; the caller frees it with
 // LocalFree.
 char* GetSystemErrorText(DWORD dwError);
+
+// Shows the calling thread's last error to the user: reads GetLastError() before anything can
+// change it, sets strMessage to its text (empty when there is none), stores the code in
+// dwLastError, then shows the text in AfxMessageBox(text, nType, 0). Answers the button with
+// which the box was closed.
+int ReportLastError(DWORD& dwLastError, std::string& strMessage, UINT nType);
+int ReportLastError(DWORD& dwLastError, CString& strMessage, UINT nType);

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the INI reader and editor. Besides not crashing, an edit must read
-// back as written and must leave every other section's keys as they were.
+// Feeds arbitrary bytes to the INI reader and editor. Besides not crashing, lookups through the
+// key index and by scanning must agree, and an edit must read back as written and must leave
+// every other section's keys as they were.
 #include "platform/kernel/IniFile.h"
 
 #include <cstdint>
@@ -43,13 +44,19 @@ std::map<std::string, std::string> snapshot(const IniFile& ini, const std::strin
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    IniFile ini(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    IniFile ini(text);
+    IniFile indexed(text);
+    indexed.buildKeyIndex();
     auto sections = ini.sectionNames();
+    check(indexed.sectionNames() == sections);
     for (const auto& section : sections) {
         auto keys = ini.keyNames(section);
         check(keys.has_value());
-        for (const auto& key : *keys)
+        for (const auto& key : *keys) {
             check(ini.value(section, key).has_value());
+            check(indexed.value(section, key) == ini.value(section, key));
+        }
     }
 
     // Edit the first section (or a new one) the way a writer would.

@@ -23,7 +23,10 @@ run_preset clang
 echo "== fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
+# New inputs go to a scratch corpus; the committed seeds stay as they are. A crashing input is
+# kept under build/fuzz/artifacts.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-build/fuzz/fuzz/fuzz_ini_file -max_total_time=60 -timeout=10 -artifact_prefix="$work/" \
-  "$work" fuzz/corpus/ini
+mkdir -p build/fuzz/artifacts
+build/fuzz/fuzz/fuzz_ini_file -max_total_time=60 -timeout=10 \
+  -artifact_prefix=build/fuzz/artifacts/ "$work" fuzz/corpus/ini

@@ -54,6 +54,7 @@ struct Stream {
     std::mutex renewMutex; // one renewal at a time
     std::mutex sendMutex;  // the socket and the writes: one message at a time
     int socket = -1;
+    bool monitorPatient = true;
     std::string socketPath;
     dev_t socketDev = 0;
     ino_t socketIno = 0;
@@ -101,6 +102,7 @@ void renewMonitor(Stream& s) {
         return;
     }
     s.socket = fd;
+    s.monitorPatient = true;
     s.socketPath = *path;
     s.socketDev = st.st_dev;
     s.socketIno = st.st_ino;
@@ -123,14 +125,20 @@ void renew(Stream& s, std::int64_t now) {
 void sendToMonitor(Stream& s, const char* text, std::size_t length) {
     for (int attempt = 0; attempt < 2 && s.socket >= 0; ++attempt) {
         ssize_t n = ::send(s.socket, text, length, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n >= 0)
+        if (n >= 0) {
+            s.monitorPatient = true;
             return;
+        }
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN) {
+            // A monitor that stopped reading (suspended, say) is waited for once; until it
+            // takes a message again, what does not fit its queue is dropped rather than
+            // slowing the program down.
             pollfd p{s.socket, POLLOUT, 0};
-            if (::poll(&p, 1, kMonitorPatienceMs) > 0)
+            if (s.monitorPatient && ::poll(&p, 1, kMonitorPatienceMs) > 0)
                 continue;
+            s.monitorPatient = false;
             return;
         }
         // The monitor went away or was replaced: a new one gets this message.

@@ -55,6 +55,7 @@ IniFile::IniFile(std::string text) : text_(std::move(text)) {
 
 void IniFile::parse() {
     stale_ = false;
+    keysIndexed_ = false;
     lines_.clear();
     sections_.clear();
     sectionIndex_.clear();
@@ -101,13 +102,8 @@ void IniFile::parse() {
             while (v < text.size() && isBlank(text[v]))
                 ++v;
             line.valueAt = line.begin + v;
-            if (!sections_.empty()) {
-                Section& section = sections_.back();
-                auto [it, added] = section.keys.try_emplace(
-                    trim(text.substr(0, eq)), Key{index, dropQuotes(trim(text.substr(eq + 1)))});
-                if (added)
-                    section.keyOrder.push_back(it->first);
-            }
+            line.name = trim(text.substr(0, eq));
+            line.value = dropQuotes(trim(text.substr(eq + 1)));
         } else {
             line.kind = LineKind::Malformed;
         }
@@ -127,15 +123,43 @@ const IniFile::Section* IniFile::findSection(std::string_view name) const {
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
+void IniFile::buildKeyIndex() {
+    refresh();
+    for (Section& section : sections_) {
+        section.keys.clear();
+        section.keys.reserve(section.lastLine - section.header);
+        for (std::size_t i = section.header + 1; i <= section.lastLine; ++i) {
+            if (lines_[i].kind == LineKind::Key)
+                section.keys.try_emplace(lines_[i].name, i);
+        }
+    }
+    keysIndexed_ = true;
+}
+
+std::optional<std::size_t> IniFile::findKey(const Section& section, std::string_view key) const {
+    if (keysIndexed_) {
+        auto it = section.keys.find(key);
+        if (it == section.keys.end())
+            return std::nullopt;
+        return it->second;
+    }
+    NoCaseEqual same;
+    for (std::size_t i = section.header + 1; i <= section.lastLine; ++i) {
+        if (lines_[i].kind == LineKind::Key && same(lines_[i].name, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string_view> IniFile::value(std::string_view section,
                                                std::string_view key) const {
     const Section* s = findSection(section);
     if (!s)
         return std::nullopt;
-    auto it = s->keys.find(key);
-    if (it == s->keys.end())
+    auto line = findKey(*s, key);
+    if (!line)
         return std::nullopt;
-    return it->second.value;
+    return lines_[*line].value;
 }
 
 std::vector<std::string> IniFile::sectionNames() const {
@@ -152,7 +176,13 @@ std::optional<std::vector<std::string>> IniFile::keyNames(std::string_view secti
     const Section* s = findSection(section);
     if (!s)
         return std::nullopt;
-    return std::vector<std::string>(s->keyOrder.begin(), s->keyOrder.end());
+    std::vector<std::string> names;
+    NoCaseMap<bool> seen;
+    for (std::size_t i = s->header + 1; i <= s->lastLine; ++i) {
+        if (lines_[i].kind == LineKind::Key && seen.try_emplace(lines_[i].name, true).second)
+            names.emplace_back(lines_[i].name);
+    }
+    return names;
 }
 
 std::string_view IniFile::newline() const {
@@ -184,8 +214,8 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
         replace(text_.size(), 0, add);
         return true;
     }
-    if (auto it = s->keys.find(key); it != s->keys.end()) {
-        const Line& line = lines_[it->second.line];
+    if (auto found = findKey(*s, key)) {
+        const Line& line = lines_[*found];
         std::size_t valueLength = line.begin + line.length - line.valueAt;
         if (std::string_view(text_).substr(line.valueAt, valueLength) == value)
             return false;
@@ -213,8 +243,7 @@ bool IniFile::removeKey(std::string_view section, std::string_view key) {
         const Line& line = lines_[i];
         if (line.kind != LineKind::Key)
             continue;
-        std::string_view text = lineText(line);
-        if (!same(trim(text.substr(0, text.find('='))), key))
+        if (!same(line.name, key))
             continue;
         text_.erase(line.begin, line.end - line.begin);
         changed = true;

@@ -31,6 +31,10 @@ public:
 
     const std::string& text() const { return text_; }
 
+    // Builds a hash index of every section's keys, for an object that answers many lookups (a
+    // cached file); without it a lookup scans its section, which is all that one write needs.
+    void buildKeyIndex();
+
     // The value of a key in the first section of that name, quotes dropped.
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
 
@@ -66,18 +70,15 @@ private:
         std::size_t end = 0;    // offset after the line ending
         LineKind kind = LineKind::Blank;
         std::size_t valueAt = 0; // Key: offset of the first byte after '=' and its blanks
-    };
-    struct Key {
-        std::size_t line;
-        std::string_view value;
+        std::string_view name;   // Key: the trimmed name
+        std::string_view value;  // Key: the trimmed value without its quotes
     };
     struct Section {
         std::size_t header;   // line index of the header
         std::size_t lastLine; // last line index that belongs to the section
         std::size_t lastKey;  // last Key or Malformed line, or the header
         std::string_view name;
-        NoCaseMap<Key> keys; // first occurrence of each key
-        std::vector<std::string_view> keyOrder;
+        NoCaseMap<std::size_t> keys; // line of the first occurrence of each key, once indexed
     };
 
     void parse();
@@ -92,6 +93,8 @@ private:
         return std::string_view(text_).substr(line.begin, line.length);
     }
     const Section* findSection(std::string_view name) const;
+    // The line of the first occurrence of a key in a section, or nothing.
+    std::optional<std::size_t> findKey(const Section& section, std::string_view key) const;
     std::string_view newline() const;
     void replace(std::size_t at, std::size_t length, std::string_view with);
 
@@ -100,6 +103,7 @@ private:
     std::vector<Section> sections_;
     NoCaseMap<std::size_t> sectionIndex_; // first section of each name
     bool stale_ = false;
+    bool keysIndexed_ = false;
 };
 
 } // namespace afx::platform

@@ -153,7 +153,9 @@ public:
             setLastErrorFromErrno();
             return nullptr;
         }
-        auto ini = std::make_shared<const IniFile>(std::move(text));
+        auto parsed = std::make_shared<IniFile>(std::move(text));
+        parsed->buildKeyIndex(); // a cached copy answers many lookups
+        std::shared_ptr<const IniFile> ini = std::move(parsed);
         if (files_.size() >= kMaxFiles && it == files_.end())
             files_.clear();
         files_.insert_or_assign(

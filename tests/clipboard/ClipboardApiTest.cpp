@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -339,6 +340,45 @@ AFX_CHILD_MAIN(clipboardHold) {
 AFX_CHILD_MAIN(clipboardRegister) {
     std::printf("%u\n", RegisterClipboardFormatA(args.at(0).c_str()));
     return 0;
+}
+
+AFX_CHILD_MAIN(clipboardPublishMany) {
+    // Publishes large two-format contents over and over, for a reader that must never see
+    // one half-written.
+    for (int round = 0; round < 200; ++round) {
+        if (!OpenClipboard(nullptr))
+            continue;
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, makeBlock(std::string(64 * 1024, char('a' + round % 26))));
+        SetClipboardData(CF_DIB, makeBlock(std::string(64 * 1024, 'd')));
+        if (!CloseClipboard())
+            return 1;
+    }
+    return 0;
+}
+
+TEST_F(ClipboardApi, ReadersNeverSeeHalfAContent) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, makeBlock("first"));
+    SetClipboardData(CF_DIB, makeBlock("first"));
+    ASSERT_TRUE(CloseClipboard());
+
+    ChildProcess writer("clipboardPublishMany");
+    int reads = 0, torn = 0;
+    while (writer.wait(std::chrono::milliseconds(0)) == -1 && !writer.signalled() &&
+           reads < 100000) {
+        ++reads;
+        if (CountClipboardFormats() != 2 || !IsClipboardFormatAvailable(CF_DIB))
+            ++torn;
+    }
+    EXPECT_EQ(writer.wait(), 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+
+    // Nothing but the content and its lock stays behind.
+    for (const auto& entry : std::filesystem::directory_iterator(clipboardFile("")))
+        EXPECT_TRUE(entry.path().filename() == "content" || entry.path().filename() == "lock")
+            << entry.path();
 }
 
 TEST_F(ClipboardApi, ContentOutlivesTheProcessThatSetIt) {

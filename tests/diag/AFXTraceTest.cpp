@@ -354,9 +354,7 @@ TEST_F(Trace, EightThreadsGiveWholeLinesOnEveryChannel) {
     PseudoTerminal pty;
     std::string log = temp().file("threads.log");
     settings("ComOutput=1\nComStopBit=0\nComPort=" + pty.slavePath() + "\n");
-    AFXTrace trace(log.c_str(), 0);
-    // The flags come from the file: serial on; the log file through the name given.
-    trace.m_nFlags |= AFXTRACE_LOGFILE;
+    AFXTrace trace(log.c_str(), AFXTRACE_LOGFILE); // and the serial port: bit 2 is clear
     constexpr int kThreads = 8, kMessages = 100;
     std::string serial;
     std::atomic<bool> writing{true};

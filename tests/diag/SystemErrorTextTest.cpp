@@ -1,4 +1,5 @@
 #include "diag/SystemErrorText.h"
+#include "platform/user/MessageBox.h"
 #include "tests/support/PlatformTest.h"
 
 #include <cerrno>
@@ -48,6 +49,36 @@ TEST_F(SystemErrorText, AnUnknownCodeGivesAnEmptyTextAndTheCodeUnchanged) {
         EXPECT_TRUE(ctext.IsEmpty());
         EXPECT_EQ(GetSystemErrorText(code), nullptr);
     }
+}
+
+TEST_F(SystemErrorText, ReportLastErrorShowsTheCodeThatWasCurrentWhenCalled) {
+    afx::platform::clearMessageBoxes();
+    // The second code has no text, so fetching it sets a last error of its own.
+    for (DWORD code : {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_INVALID_WINDOW_HANDLE)}) {
+        std::string expected = code == ERROR_ACCESS_DENIED ? systemText(EACCES) : "";
+        afx::platform::queueMessageBoxAnswer(IDCANCEL);
+        afx::platform::queueMessageBoxAnswer(IDRETRY);
+        DWORD stored = 0;
+        std::string text = "stale";
+        SetLastError(code);
+        EXPECT_EQ(ReportLastError(stored, text, MB_OKCANCEL | MB_ICONHAND), IDCANCEL);
+        EXPECT_EQ(stored, code);
+        EXPECT_EQ(text, expected);
+
+        DWORD cstored = 0;
+        CString ctext = "stale";
+        SetLastError(code);
+        EXPECT_EQ(ReportLastError(cstored, ctext, MB_RETRYCANCEL), IDRETRY);
+        EXPECT_EQ(cstored, code);
+        EXPECT_EQ(std::string(ctext), expected);
+    }
+    auto boxes = afx::platform::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].text, systemText(EACCES));
+    EXPECT_EQ(boxes[0].type, UINT(MB_OKCANCEL | MB_ICONHAND));
+    EXPECT_EQ(boxes[1].type, UINT(MB_RETRYCANCEL));
+    EXPECT_EQ(boxes[2].text, "") << "a code without text shows an empty box";
+    afx::platform::clearMessageBoxes();
 }
 
 } // namespace

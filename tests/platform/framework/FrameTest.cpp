@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -324,6 +326,28 @@ TEST_F(FrameTest, ApplicationGlobals) {
     EXPECT_EQ(boxes[0].text, "text");
     EXPECT_EQ(boxes[1].text, "Prompt text");
     app_->m_pMainWnd = nullptr;
+}
+
+TEST_F(FrameTest, StandardSettingsComeFromTheApplicationsProfile) {
+    app_->LoadStdProfileSettings(0);
+    EXPECT_EQ(app_->m_nNumPreviewPages, 0); // no file: the default
+    {
+        std::ofstream ini(std::string(std::getenv("XDG_CONFIG_HOME")) + "/FrameTestApp.ini");
+        ini << "[Settings]\nPreviewPages=3\n";
+    }
+    app_->LoadStdProfileSettings(0);
+    EXPECT_EQ(app_->m_nNumPreviewPages, 3);
+    EXPECT_EQ(app_->m_nMaxMRU, 0u);
+}
+
+TEST_F(FrameTest, WaitCursorsNest) {
+    const int start = platform::waitCursorCount();
+    app_->BeginWaitCursor();
+    app_->BeginWaitCursor();
+    EXPECT_EQ(platform::waitCursorCount(), start + 2);
+    app_->EndWaitCursor();
+    app_->EndWaitCursor();
+    EXPECT_EQ(platform::waitCursorCount(), start);
 }
 
 TEST_F(FrameTest, ActiveWindowComesBeforeTheMainWindow) {

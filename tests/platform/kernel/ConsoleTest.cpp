@@ -35,7 +35,7 @@ AFX_CHILD_MAIN(consoleOnTerminal) {
     return 0;
 }
 
-TEST_F(Console, IsTheProcesssTerminal) {
+TEST_F(Console, IsTheTerminalOfTheProcess) {
     PseudoTerminal pty;
     EXPECT_EQ(pty.runChild("consoleOnTerminal"), 0);
     EXPECT_EQ(pty.drain(), "hello\r\n");

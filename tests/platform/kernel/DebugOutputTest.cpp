@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
@@ -62,6 +63,21 @@ TEST_F(DebugOutput, AMonitorHearsOtherProcessesOfTheUser) {
     }
     EXPECT_TRUE(gotEnd);
     EXPECT_EQ(child.wait(), 0);
+}
+
+TEST_F(DebugOutput, AMonitorThatStopsReadingDoesNotStallTheSender) {
+    auto monitor = DebugMonitor::open();
+    ASSERT_TRUE(monitor);
+    const std::string text(1000, 'x');
+    // Far more than the socket queues: each full-queue wait would take half a second.
+    auto sending = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 400; ++i)
+            OutputDebugStringA(text.c_str());
+    });
+    EXPECT_EQ(sending.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    DebugMonitor::Message m;
+    ASSERT_TRUE(monitor->receive(m, 1000));
+    EXPECT_EQ(m.text, text) << "what the queue held arrives whole";
 }
 
 TEST_F(DebugOutput, AStaleMonitorSocketIsReplaced) {

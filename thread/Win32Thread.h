@@ -1,0 +1,38 @@
+// The implementation of AFXThread on the framework's CWinThread.
+//
+// Who releases the CWinThread: once its thread has been started, the platform deletes it when
+// the thread ends if m_bAutoDelete is set; an implementation made for a function with automatic
+// deletion off sets it as the thread ends (its AFXThread is being deleted then, so no one could
+// reach the CWinThread any more), so the platform object and its handle are released in every
+// case. A CWinThread whose thread was never started is deleted by Delete() with automatic
+// deletion on, and otherwise by this class's destructor, so an unstarted object never leaks.
+#pragma once
+
+#include "platform/framework/CWinThread.h"
+#include "thread/AFXBaseThread.h"
+
+class Win32Thread : public AFXBaseThread {
+public:
+    Win32Thread();
+    Win32Thread(UINT (*pfnThreadProc)(void*), void* pParam, AFXThread* pOwner, int bAutoDelete);
+    ~Win32Thread() override;
+
+    BOOL CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_ATTRIBUTES lpSecurityAttrs,
+                      int) override;
+    DWORD SuspendThread() override;
+    DWORD ResumeThread() override;
+    int GetThreadPriority() override;
+    BOOL SetThreadPriority(int nPriority) override;
+    void Delete() override;
+
+    // Whether Delete() will release the platform object and this implementation.
+    bool DeletesItself() const;
+
+    CWinThread* m_pThread;
+
+private:
+    // Who releases m_pThread; set before the thread can run, since from then on the thread
+    // may delete this object at any moment.
+    enum class Release { ByDestructor, ByPlatform, AsThreadEnds };
+    Release release_ = Release::ByDestructor;
+};
