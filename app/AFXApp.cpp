@@ -4,12 +4,8 @@
 #include "frame/DeletionWatch.h"
 #include "platform/kernel/Runtime.h"
 
-#if __has_include("clipboard/AFXGlobalClipboard.h")
 #include "clipboard/AFXGlobalClipboard.h"
-#endif
-#if __has_include("diag/AFXTrace.h")
 #include "diag/AFXTrace.h"
-#endif
 
 #include <algorithm>
 #include <exception>
@@ -47,7 +43,8 @@ bool AFXApp::loadNewFrame(AFXFrame* pFrame) {
     DeletionWatch frame(pFrame);
     if (pFrame->LoadFrame(IDR_FRAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, NULL, NULL))
         return true;
-    // A load that failed after the window existed has already deleted the frame with it.
+    // A failed load normally ends the frame object in its window's last step; an object that
+    // outlived it is ended here, so the factory's frame never leaks.
     if (frame.alive()) {
         if (::IsWindow(pFrame->GetSafeHwnd()))
             pFrame->DestroyWindow();
@@ -85,12 +82,8 @@ int AFXApp::Run() {
 
 int AFXApp::ExitInstance() {
     FlushFrames();
-#if __has_include("clipboard/AFXGlobalClipboard.h")
     AFXDeleteGlobalClipboard();
-#endif
-#if __has_include("diag/AFXTrace.h")
     AFXDeleteTrace();
-#endif
     return CWinApp::ExitInstance();
 }
 
@@ -242,7 +235,9 @@ IDispatch* AFXApp::dispCreateFrame() {
     AFXFrame* pFrame = CreateFrame();
     if (pFrame == NULL)
         return NULL;
-    return pFrame->GetIDispatch(TRUE);
+    // Nothing keeps this frame but the client: its creator's reference passes to the client,
+    // so the frame goes when the client releases it.
+    return pFrame->GetIDispatch(FALSE);
 }
 
 IDispatch* AFXApp::dispGetFirstFrame() {

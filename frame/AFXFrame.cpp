@@ -51,6 +51,24 @@ HACCEL loadFrameAccelerators() {
     return hInst != NULL ? ::LoadAcceleratorsA(hInst, MAKEINTRESOURCE(IDR_FRAME)) : NULL;
 }
 
+// The base frame's default menu is the frame's to drop once its own menus take over. It is
+// normally the window's menu and gone already; one that the window never wore is destroyed
+// here, so that it does not outlive the frame.
+void dropDefaultMenu(HMENU& hMenuDefault, HMENU hKeep) {
+    if (hMenuDefault != NULL && hMenuDefault != hKeep && ::IsMenu(hMenuDefault))
+        ::DestroyMenu(hMenuDefault);
+    hMenuDefault = NULL;
+}
+
+// Destroys a menu taken off the window: through the frame's menu object when that holds it,
+// else by its handle. No temporary menu object is made, so nothing piles up until idle time.
+void destroyWindowMenu(HMENU hMenu, CMenu* pFrameMenu) {
+    if (pFrameMenu != NULL && pFrameMenu->m_hMenu == hMenu)
+        pFrameMenu->DestroyMenu();
+    else
+        ::DestroyMenu(hMenu);
+}
+
 int indexOf(const std::vector<AFXView*>& views, const AFXView* pView) {
     auto it = std::find(views.begin(), views.end(), pView);
     return it == views.end() ? -1 : int(it - views.begin());
@@ -154,11 +172,9 @@ void AFXFrame::OnDestroy() {
     HMENU hMenu = ::GetMenu(m_hWnd);
     if (hMenu != NULL) {
         ::SetMenu(m_hWnd, NULL);
-        if (m_pFrameMenu != NULL && m_pFrameMenu->m_hMenu == hMenu)
-            m_pFrameMenu->Detach();
-        CMenu::FromHandle(hMenu)->DestroyMenu();
+        destroyWindowMenu(hMenu, m_pFrameMenu);
     }
-    m_hMenuDefault = NULL;
+    dropDefaultMenu(m_hMenuDefault, NULL);
     delete m_pFrameMenu;
     m_pFrameMenu = NULL;
     CFrameWnd::OnDestroy();
@@ -395,9 +411,7 @@ int AFXFrame::SetFrameMenu() {
     HMENU hOld = ::GetMenu(m_hWnd);
     ::SetMenu(m_hWnd, placeholder.m_hMenu);
     if (hOld != NULL) {
-        if (m_pFrameMenu != NULL && m_pFrameMenu->m_hMenu == hOld)
-            m_pFrameMenu->Detach();
-        CMenu::FromHandle(hOld)->DestroyMenu();
+        destroyWindowMenu(hOld, m_pFrameMenu);
     }
     delete m_pFrameMenu;
     m_pFrameMenu = NULL;
@@ -410,7 +424,7 @@ int AFXFrame::SetFrameMenu() {
         if (!pMenu->Attach(loadFrameMenu())) {
             delete pMenu;
             ::SetMenu(m_hWnd, NULL);
-            m_hMenuDefault = NULL;
+            dropDefaultMenu(m_hMenuDefault, NULL);
             placeholder.DestroyMenu();
             return 0;
         }
@@ -419,7 +433,7 @@ int AFXFrame::SetFrameMenu() {
     ::SetMenu(m_hWnd, pMenu->m_hMenu);
     ::DrawMenuBar(m_hWnd);
     m_pFrameMenu = pMenu;
-    m_hMenuDefault = NULL;
+    dropDefaultMenu(m_hMenuDefault, pMenu->m_hMenu);
     placeholder.DestroyMenu();
     return 1;
 }
@@ -465,6 +479,8 @@ BOOL AFXFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* p
     guard.view = pView;
     guard.id = nID;
     guard.code = nCode;
+    // The view's handling may close this frame; then there is no frame to route on to.
+    DeletionWatch self(this);
     BOOL handled;
     {
         struct Leave {
@@ -478,6 +494,8 @@ BOOL AFXFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* p
     }
     if (handled)
         return TRUE;
+    if (!self.alive())
+        return FALSE;
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

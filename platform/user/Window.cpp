@@ -320,19 +320,23 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_SETTEXT: {
         auto w = findWindow(hWnd);
+        if (!w)
+            return FALSE;
         std::lock_guard lock(userLock());
         w->title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         return TRUE;
     }
     case WM_GETTEXTLENGTH: {
         auto w = findWindow(hWnd);
+        if (!w)
+            return 0;
         std::lock_guard lock(userLock());
         return LRESULT(w->title.size());
     }
     case WM_GETTEXT: {
         auto w = findWindow(hWnd);
         auto* buffer = reinterpret_cast<LPSTR>(lParam);
-        if (!buffer || wParam == 0)
+        if (!w || !buffer || wParam == 0)
             return 0;
         std::lock_guard lock(userLock());
         std::size_t n = std::min<std::size_t>(w->title.size(), wParam - 1);

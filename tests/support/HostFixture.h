@@ -70,9 +70,19 @@ struct ViewScript {
     std::function<void(HostView&)> onShow;
     std::function<void(HostView&)> onHide;
     std::function<void(HostView&)> onThrowaway;
+    std::function<void(HostView&)> onQuery;
     // Command handling; without it the view declines like AFXView.
     std::function<BOOL(HostView&, UINT nID, int nCode)> onCommand;
+
+    ViewScript refusingHide(int times = -1) const;
+    ViewScript refusingQuit() const;
+    ViewScript failingShow() const;
+    ViewScript asThrowaway() const;
+    ViewScript withMenu(WORD id) const;
+    ViewScript withAccelerators(WORD id) const;
 };
+
+ViewScript view(std::string name);
 
 class HostView : public AFXView {
 public:
@@ -93,6 +103,15 @@ public:
 
     const std::string& name() const { return script_.name; }
     ViewScript& script() { return script_; }
+
+    // How many HostViews exist now.
+    static int live() { return live_; }
+
+    // While on, freed views' memory is handed to the next views made, so a new view takes the
+    // address of the one deleted just before it.
+    static void recycleAddresses(bool on);
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
     AFXFrame* frame() const { return dynamic_cast<AFXFrame*>(m_pParent); }
     WORD menuId() const { return m_nMenuID; }
     WORD accelId() const { return m_nAccelID; }
@@ -100,6 +119,7 @@ public:
 private:
     Journal& journal_;
     ViewScript script_;
+    static inline int live_ = 0;
 };
 
 class HostFrame : public AFXFrame {
@@ -114,7 +134,7 @@ public:
 
     // A new view of this frame, owned by the caller until it is handed to the frame.
     HostView* makeView(ViewScript script, AFXSubject* pSubject = NULL);
-    // Names of the views in the history, in order, and the current index.
+    // Names of the views in the history, in order.
     std::vector<std::string> history() const;
 
     const std::string& name() const { return name_; }
@@ -193,8 +213,15 @@ private:
     std::vector<AFXObserver*> observers_;
 };
 
-// Removes every message waiting in this thread's queue, a quit included.
+// The journal's frame deletions ("F2.~"), in order.
+std::vector<std::string> frameDeletions(const Journal& journal);
+
+// Removes every message waiting in this thread's queue, a quit included (painting and the
+// like are handled on the way).
 void drainMessages();
+// Handles the messages waiting in this thread's queue as the message loop would (each is shown
+// to onMessage first), up to a quit, which stays queued. Answers how many were handled.
+int pumpMessages(const std::function<void(const MSG&)>& onMessage = nullptr);
 
 class HostTest : public PlatformTest {
 protected:
@@ -203,11 +230,17 @@ protected:
 
     // InitInstance of the application; the main frame, or null.
     HostFrame* start();
-    // A frame whose history holds exactly the given views (the first is its default view).
-    HostFrame* frameWith(const std::vector<ViewScript>& views);
+    // A registered frame whose history holds exactly the given views (the first is its
+    // default view), with the given current index; the journal is cleared afterwards.
+    HostFrame* frameWith(const std::vector<ViewScript>& views, int current = 0);
+    // The journal without the frames' own entries ("F1.InitView"): the views' calls.
+    std::vector<std::string> viewCalls() const;
 
     Journal journal;
     std::unique_ptr<HostApp> app;
+
+private:
+    int viewsAtStart_ = 0;
 };
 
 } // namespace afx::test

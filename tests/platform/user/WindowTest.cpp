@@ -366,3 +366,64 @@ TEST_F(WindowTest, PaintComesWhenTheQueueHasNothingElse) {
 
 } // namespace
 } // namespace afx::test
+
+namespace afx::test {
+namespace {
+
+TEST_F(WindowTest, BadArgumentsFailWithoutTouchingAnything) {
+    HWND forged = reinterpret_cast<HWND>(std::uintptr_t(0x0100000500000003ull));
+    HWND w = makeWindow();
+    EXPECT_EQ(RegisterClassA(nullptr), 0);
+    EXPECT_EQ(GetMessageA(nullptr, nullptr, 0, 0), -1);
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageA(&msg, forged, 0, 0, PM_REMOVE));
+    EXPECT_EQ(DispatchMessageA(nullptr), 0);
+    msg.hwnd = forged;
+    EXPECT_EQ(DispatchMessageA(&msg), 0);
+    EXPECT_FALSE(TranslateMessage(nullptr));
+    EXPECT_EQ(GetWindowTextA(w, nullptr, 10), 0);
+    char buf[4] = "abc";
+    EXPECT_EQ(GetWindowTextA(w, buf, 0), 0);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(TranslateAcceleratorA(w, nullptr, &msg), 0);
+    EXPECT_FALSE(GetWindowRect(w, nullptr));
+    EXPECT_FALSE(ShowWindow(w, 1234));
+    EXPECT_EQ(GetWindowLongPtrA(w, 12345), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_INDEX));
+    EXPECT_EQ(SetWindowLongPtrA(w, GWLP_WNDPROC, 0), 0) << "a window always has a procedure";
+    EXPECT_EQ(GetWindowLongPtrA(w, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&recordingProc));
+    EXPECT_EQ(makeChild(forged, 1), nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, kClass, "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_TLW_WITH_WSCHILD));
+    EXPECT_TRUE(IsWindow(w));
+}
+
+} // namespace
+} // namespace afx::test
+
+namespace afx::test {
+namespace {
+
+TEST_F(WindowTest, OwnedPopupsHideWithTheirOwnerAndTheLastActiveOneIsRemembered) {
+    HWND owner = makeWindow("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    EXPECT_EQ(GetLastActivePopup(owner), owner);
+    HWND popup = makeWindow("popup", WS_POPUP | WS_VISIBLE, owner);
+    EXPECT_EQ(GetActiveWindow(), popup);
+    EXPECT_EQ(GetLastActivePopup(owner), popup);
+    EXPECT_EQ(GetWindow(owner, GW_ENABLEDPOPUP), popup);
+
+    ASSERT_TRUE(ShowOwnedPopups(owner, FALSE));
+    EXPECT_FALSE(IsWindowVisible(popup));
+    EXPECT_EQ(GetActiveWindow(), owner) << "activation goes back to the owner";
+    EXPECT_EQ(GetLastActivePopup(owner), owner) << "a hidden pop-up is not offered";
+    ASSERT_TRUE(ShowOwnedPopups(owner, TRUE));
+    EXPECT_TRUE(IsWindowVisible(popup));
+    EXPECT_EQ(GetActiveWindow(), owner) << "showing them again does not activate";
+    DestroyWindow(popup);
+    EXPECT_EQ(GetLastActivePopup(owner), owner);
+}
+
+} // namespace
+} // namespace afx::test
