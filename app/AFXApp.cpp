@@ -31,7 +31,7 @@ BEGIN_INTERFACE_MAP(AFXApp, CCmdTarget)
 INTERFACE_PART(AFXApp, IID_AFXApp, Dispatch)
 END_INTERFACE_MAP()
 
-AFXApp::AFXApp() : CWinApp(NULL), m_bFlushingFrames(FALSE), m_nDisableCount(0) {
+AFXApp::AFXApp() : CWinApp(nullptr), m_bFlushingFrames(FALSE), m_nDisableCount(0) {
     EnableAutomation();
 }
 
@@ -41,7 +41,7 @@ AFXApp::~AFXApp() {}
 
 bool AFXApp::loadNewFrame(AFXFrame* pFrame) {
     DeletionWatch frame(pFrame);
-    if (pFrame->LoadFrame(IDR_FRAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, NULL, NULL))
+    if (pFrame->LoadFrame(IDR_FRAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, nullptr))
         return true;
     // A failed load normally ends the frame object in its window's last step; an object that
     // outlived it is ended here, so the factory's frame never leaks.
@@ -58,15 +58,15 @@ BOOL AFXApp::InitInstance() {
     try {
         LoadStdProfileSettings(0);
         AFXFrame* pFrame = CreateFrame();
-        if (pFrame != NULL) {
+        if (pFrame != nullptr) {
             pFrame->SetShowInitialView(true);
             if (loadNewFrame(pFrame))
                 m_frames.push_back(pFrame);
             else
-                pFrame = NULL;
+                pFrame = nullptr;
         }
         m_pMainWnd = pFrame;
-        if (pFrame == NULL)
+        if (pFrame == nullptr)
             return FALSE;
         pFrame->ShowWindow(m_nCmdShow);
         ::UpdateWindow(pFrame->GetSafeHwnd());
@@ -96,11 +96,11 @@ void AFXApp::OnAppExit() {
     // A view's QueryHide may release frames; the walk never reads past the current end.
     for (std::size_t i = 0; i < count && i < m_frames.size(); ++i) {
         AFXView* pView = m_frames[i]->GetView(-1);
-        if (pView != NULL && !pView->QueryHide())
+        if (pView != nullptr && !pView->QueryHide())
             return;
     }
     QuitApp();
-    m_pMainWnd = NULL;
+    m_pMainWnd = nullptr;
 }
 
 void AFXApp::HideAFXApplication() {
@@ -115,7 +115,7 @@ void AFXApp::HideAFXApplication() {
 }
 
 const char* AFXApp::GetExeName() const {
-    return __argv != NULL ? __argv[0] : NULL;
+    return __argv != nullptr ? __argv[0] : nullptr;
 }
 
 // --- Frame registry --------------------------------------------------------------------------
@@ -126,13 +126,13 @@ int AFXApp::GetFrameCount() {
 
 AFXFrame* AFXApp::GetFrame(AFXFrame* pSource, bool bShowInitialView) {
     AFXFrame* pFrame = CreateFrame();
-    if (pFrame == NULL)
-        return NULL;
+    if (pFrame == nullptr)
+        return nullptr;
     pFrame->SetShowInitialView(bShowInitialView);
     if (!loadNewFrame(pFrame))
-        return NULL;
+        return nullptr;
     m_frames.push_back(pFrame);
-    if (pSource != NULL)
+    if (pSource != nullptr)
         pFrame->CopyHistory(*pSource);
     return pFrame;
 }
@@ -142,15 +142,15 @@ void AFXApp::ReleaseFrame(AFXFrame* pFrame) {
     if (it != m_frames.end())
         m_frames.erase(it);
     const std::size_t left = m_frames.size();
-    m_pMainWnd = left != 0 ? m_frames.front() : NULL;
-    if (pFrame != NULL && ::IsWindow(pFrame->GetSafeHwnd())) {
+    m_pMainWnd = left != 0 ? m_frames.front() : nullptr;
+    if (pFrame != nullptr && ::IsWindow(pFrame->GetSafeHwnd())) {
         pFrame->FlushViews();
         pFrame->DestroyWindow();
     }
     if (left == 0) {
         if (!m_bFlushingFrames)
             QuitApp();
-        m_pMainWnd = NULL;
+        m_pMainWnd = nullptr;
     }
 }
 
@@ -171,7 +171,7 @@ AFXFrame* AFXApp::GetFirstFrame(WORD& cursor) {
 
 AFXFrame* AFXApp::GetNextFrame(WORD& cursor) {
     if (std::size_t(cursor) >= m_frames.size())
-        return NULL;
+        return nullptr;
     return m_frames[cursor++];
 }
 
@@ -233,8 +233,8 @@ long AFXApp::dispGetFrameCount() {
 
 IDispatch* AFXApp::dispCreateFrame() {
     AFXFrame* pFrame = CreateFrame();
-    if (pFrame == NULL)
-        return NULL;
+    if (pFrame == nullptr)
+        return nullptr;
     // Nothing keeps this frame but the client: its creator's reference passes to the client,
     // so the frame goes when the client releases it.
     return pFrame->GetIDispatch(FALSE);
@@ -243,18 +243,19 @@ IDispatch* AFXApp::dispCreateFrame() {
 IDispatch* AFXApp::dispGetFirstFrame() {
     WORD cursor = 0;
     AFXFrame* pFrame = GetFirstFrame(cursor);
-    return pFrame != NULL ? pFrame->GetIDispatch(TRUE) : NULL;
+    return pFrame != nullptr ? pFrame->GetIDispatch(TRUE) : nullptr;
 }
 
 IDispatch* AFXApp::dispGetNextFrame(IDispatch* pPrev) {
-    if (pPrev == NULL)
-        return NULL;
+    if (pPrev == nullptr)
+        return nullptr;
     WORD cursor = 0;
-    for (AFXFrame* pFrame = GetFirstFrame(cursor); pFrame != NULL; pFrame = GetNextFrame(cursor)) {
+    for (AFXFrame* pFrame = GetFirstFrame(cursor); pFrame != nullptr;
+         pFrame = GetNextFrame(cursor)) {
         if (pFrame->GetIDispatch(FALSE) == pPrev) {
             AFXFrame* pNext = GetNextFrame(cursor);
-            return pNext != NULL ? pNext->GetIDispatch(TRUE) : NULL;
+            return pNext != nullptr ? pNext->GetIDispatch(TRUE) : nullptr;
         }
     }
-    return NULL;
+    return nullptr;
 }

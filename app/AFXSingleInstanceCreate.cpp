@@ -9,14 +9,14 @@ BOOL AFXSingleInstance::Create(UINT nID) {
         AfxExtractSubString(m_strClassName, text, 0, '\n');
     m_strClassName += " Class";
 
-    m_hMutex = ::CreateMutexA(NULL, FALSE, m_strClassName);
+    m_hMutex = ::CreateMutexA(nullptr, FALSE, m_strClassName);
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         // The handle is forgotten, not closed: the mutex then outlives this guard for as long
         // as the process runs, so a second Create in the first instance cannot end the
         // exclusion its first Create set up.
-        m_hMutex = NULL;
-        HWND hWnd = ::FindWindowExA(NULL, NULL, m_strClassName, NULL);
-        if (hWnd != NULL) {
+        m_hMutex = nullptr;
+        HWND hWnd = ::FindWindowExA(nullptr, nullptr, m_strClassName, nullptr);
+        if (hWnd != nullptr) {
             if (::IsIconic(hWnd))
                 ::ShowWindow(hWnd, SW_RESTORE);
             ::BringWindowToTop(hWnd);
@@ -32,9 +32,9 @@ BOOL AFXSingleInstance::Create(UINT nID) {
     wc.cbWndExtra = 0;
     wc.hInstance = AfxGetModuleState()->m_hCurrentInstanceHandle;
     wc.hIcon = ::LoadIconA(wc.hInstance, MAKEINTRESOURCEA(LOWORD(nID)));
-    wc.hCursor = ::LoadCursorA(NULL, IDC_ARROW);
+    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    wc.lpszMenuName = NULL;
+    wc.lpszMenuName = nullptr;
     wc.lpszClassName = m_strClassName;
     if (!AfxRegisterClass(&wc)) {
         AfxMessageBox("Failed to register window class!", MB_ICONHAND);

@@ -32,38 +32,38 @@ int showFallbackDepth = 0;
 struct WaitCursor {
     CWinApp* app = AfxGetApp();
     WaitCursor() {
-        if (app != NULL)
+        if (app != nullptr)
             app->BeginWaitCursor();
     }
     ~WaitCursor() {
-        if (app != NULL)
+        if (app != nullptr)
             app->EndWaitCursor();
     }
 };
 
 HMENU loadFrameMenu() {
     HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(IDR_FRAME), RT_MENU);
-    return hInst != NULL ? ::LoadMenuA(hInst, MAKEINTRESOURCE(IDR_FRAME)) : NULL;
+    return hInst != nullptr ? ::LoadMenuA(hInst, MAKEINTRESOURCE(IDR_FRAME)) : nullptr;
 }
 
 HACCEL loadFrameAccelerators() {
     HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(IDR_FRAME), RT_ACCELERATOR);
-    return hInst != NULL ? ::LoadAcceleratorsA(hInst, MAKEINTRESOURCE(IDR_FRAME)) : NULL;
+    return hInst != nullptr ? ::LoadAcceleratorsA(hInst, MAKEINTRESOURCE(IDR_FRAME)) : nullptr;
 }
 
 // The base frame's default menu is the frame's to drop once its own menus take over. It is
 // normally the window's menu and gone already; one that the window never wore is destroyed
 // here, so that it does not outlive the frame.
 void dropDefaultMenu(HMENU& hMenuDefault, HMENU hKeep) {
-    if (hMenuDefault != NULL && hMenuDefault != hKeep && ::IsMenu(hMenuDefault))
+    if (hMenuDefault != nullptr && hMenuDefault != hKeep && ::IsMenu(hMenuDefault))
         ::DestroyMenu(hMenuDefault);
-    hMenuDefault = NULL;
+    hMenuDefault = nullptr;
 }
 
 // Destroys a menu taken off the window: through the frame's menu object when that holds it,
 // else by its handle. No temporary menu object is made, so nothing piles up until idle time.
 void destroyWindowMenu(HMENU hMenu, CMenu* pFrameMenu) {
-    if (pFrameMenu != NULL && pFrameMenu->m_hMenu == hMenu)
+    if (pFrameMenu != nullptr && pFrameMenu->m_hMenu == hMenu)
         pFrameMenu->DestroyMenu();
     else
         ::DestroyMenu(hMenu);
@@ -99,7 +99,7 @@ INTERFACE_PART(AFXFrame, IID_AFXFrame, Dispatch)
 END_INTERFACE_MAP()
 
 AFXFrame::AFXFrame()
-    : m_pFrameMenu(NULL), m_hFrameAccel(NULL), m_bInTrackPopupMenu(false), m_nCurrentView(0),
+    : m_pFrameMenu(nullptr), m_hFrameAccel(nullptr), m_bInTrackPopupMenu(false), m_nCurrentView(0),
       m_bShowInitialView(true), m_nDisabledMarks(0) {
     EnableAutomation();
 }
@@ -118,7 +118,7 @@ AFXFrame::~AFXFrame() {
     }
     for (auto& entry : m_frameStates) {
         delete entry.second;
-        entry.second = NULL;
+        entry.second = nullptr;
     }
 }
 
@@ -132,14 +132,14 @@ BOOL AFXFrame::PreCreateWindow(CREATESTRUCT& cs) {
 int AFXFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
-    AddView(NULL, -1);
+    AddView(nullptr, -1);
     return 0;
 }
 
 void AFXFrame::closeRequest() {
     // With an emptied history there is no view left to refuse, so the frame goes.
     AFXView* pView = GetView(-1);
-    if (pView != NULL && !pView->HideView())
+    if (pView != nullptr && !pView->HideView())
         return;
     if (AFXApp* pApp = dynamic_cast<AFXApp*>(AfxGetApp()))
         pApp->ReleaseFrame(this);
@@ -155,13 +155,13 @@ void AFXFrame::OnFileClose() {
 
 void AFXFrame::OnNewFrame() {
     AFXApp* pApp = dynamic_cast<AFXApp*>(AfxGetApp());
-    if (pApp == NULL)
+    if (pApp == nullptr)
         return;
     AFXFrame* pFrame = pApp->GetFrame(this, true);
-    if (pFrame == NULL)
+    if (pFrame == nullptr)
         return;
     pFrame->ShowWindow(SW_SHOW);
-    ::InvalidateRect(pFrame->GetSafeHwnd(), NULL, TRUE);
+    ::InvalidateRect(pFrame->GetSafeHwnd(), nullptr, TRUE);
 }
 
 BOOL AFXFrame::OnEraseBkgnd(CDC*) {
@@ -170,13 +170,13 @@ BOOL AFXFrame::OnEraseBkgnd(CDC*) {
 
 void AFXFrame::OnDestroy() {
     HMENU hMenu = ::GetMenu(m_hWnd);
-    if (hMenu != NULL) {
-        ::SetMenu(m_hWnd, NULL);
+    if (hMenu != nullptr) {
+        ::SetMenu(m_hWnd, nullptr);
         destroyWindowMenu(hMenu, m_pFrameMenu);
     }
-    dropDefaultMenu(m_hMenuDefault, NULL);
+    dropDefaultMenu(m_hMenuDefault, nullptr);
     delete m_pFrameMenu;
-    m_pFrameMenu = NULL;
+    m_pFrameMenu = nullptr;
     CFrameWnd::OnDestroy();
 }
 
@@ -192,11 +192,11 @@ void AFXFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
 
 void AFXFrame::OnPaletteChanged(CWnd* pFocusWnd) {
     DWORD processId = 0;
-    HWND hWnd = pFocusWnd != NULL ? pFocusWnd->GetSafeHwnd() : NULL;
-    bool ours = hWnd != NULL && ::GetWindowThreadProcessId(hWnd, &processId) != 0 &&
+    HWND hWnd = pFocusWnd != nullptr ? pFocusWnd->GetSafeHwnd() : nullptr;
+    bool ours = hWnd != nullptr && ::GetWindowThreadProcessId(hWnd, &processId) != 0 &&
                 processId == ::GetCurrentProcessId();
     if (!ours)
-        ::InvalidateRect(NULL, NULL, TRUE);
+        ::InvalidateRect(nullptr, nullptr, TRUE);
 }
 
 void AFXFrame::OnEnterMenuLoop(BOOL bIsTrackPopupMenu) {
@@ -215,7 +215,7 @@ LRESULT AFXFrame::OnUpdateMenu(WPARAM, LPARAM) {
 
 AFXView* AFXFrame::GetView(int nIndex) {
     if (m_views.empty())
-        return NULL;
+        return nullptr;
     if (nIndex < 0)
         nIndex = m_nCurrentView;
     if (nIndex >= int(m_views.size()))
@@ -243,7 +243,7 @@ void AFXFrame::InitView() {}
 
 void AFXFrame::ShowCurrentView() {
     AFXView* pView = GetView(-1);
-    if (pView == NULL)
+    if (pView == nullptr)
         return;
     if (pView->ShowView(CRect(0, 0, 0, 0))) {
         SetFrameMenu();
@@ -263,17 +263,18 @@ void AFXFrame::ShowCurrentView() {
     if (m_nCurrentView > 0)
         BackView();
     else
-        AddView(NULL, -1);
+        AddView(nullptr, -1);
 }
 
 int AFXFrame::AddView(AFXView* pView, int nIndex) {
     WaitCursor waitCursor;
 
     int count = int(m_views.size());
-    AFXView* pPrevious =
-        m_nCurrentView >= 0 && m_nCurrentView < count ? m_views[std::size_t(m_nCurrentView)] : NULL;
+    AFXView* pPrevious = m_nCurrentView >= 0 && m_nCurrentView < count
+                             ? m_views[std::size_t(m_nCurrentView)]
+                             : nullptr;
     DeletionWatch previous(pPrevious);
-    if (pPrevious != NULL) {
+    if (pPrevious != nullptr) {
         if (m_bShowInitialView) {
             if (!IsWindowEnabled())
                 return 0;
@@ -294,9 +295,9 @@ int AFXFrame::AddView(AFXView* pView, int nIndex) {
         delete pDropped;
     }
 
-    if (pView == NULL)
+    if (pView == nullptr)
         pView = CreateDefaultView();
-    if (pView == NULL) {
+    if (pView == nullptr) {
         // Nothing enters the history. If the current entry was dropped, the last view left
         // takes its place.
         if (m_views.empty()) {
@@ -324,9 +325,9 @@ int AFXFrame::SetView(int nIndex) {
         return nIndex;
 
     const bool currentValid = m_nCurrentView >= 0 && m_nCurrentView < int(m_views.size());
-    AFXView* pLeft = currentValid ? m_views[std::size_t(m_nCurrentView)] : NULL;
+    AFXView* pLeft = currentValid ? m_views[std::size_t(m_nCurrentView)] : nullptr;
     DeletionWatch left(pLeft);
-    if (pLeft != NULL && !pLeft->HideView())
+    if (pLeft != nullptr && !pLeft->HideView())
         return m_nCurrentView;
     // A view that changed the history from HideView may have taken the target away.
     if (nIndex >= int(m_views.size()))
@@ -384,7 +385,7 @@ void AFXFrame::FlushViews() {
 }
 
 int AFXFrame::PushViewWithoutShow(AFXView* pView) {
-    if (pView == NULL)
+    if (pView == nullptr)
         return -1;
     m_views.push_back(pView);
     return m_nCurrentView;
@@ -411,21 +412,21 @@ int AFXFrame::SetFrameMenu() {
     placeholder.Attach(loadFrameMenu());
     HMENU hOld = ::GetMenu(m_hWnd);
     ::SetMenu(m_hWnd, placeholder.m_hMenu);
-    if (hOld != NULL) {
+    if (hOld != nullptr) {
         destroyWindowMenu(hOld, m_pFrameMenu);
     }
     delete m_pFrameMenu;
-    m_pFrameMenu = NULL;
+    m_pFrameMenu = nullptr;
 
-    CMenu* pMenu = NULL;
+    CMenu* pMenu = nullptr;
     if (AFXView* pView = GetView(-1))
         pMenu = pView->GetViewMenu();
-    if (pMenu == NULL) {
+    if (pMenu == nullptr) {
         pMenu = new CMenu;
         if (!pMenu->Attach(loadFrameMenu())) {
             delete pMenu;
-            ::SetMenu(m_hWnd, NULL);
-            dropDefaultMenu(m_hMenuDefault, NULL);
+            ::SetMenu(m_hWnd, nullptr);
+            dropDefaultMenu(m_hMenuDefault, nullptr);
             placeholder.DestroyMenu();
             return 0;
         }
@@ -443,8 +444,8 @@ void AFXFrame::SetFrameAccelerators() {
     if (m_views.empty())
         return;
     AFXView* pView = GetView(-1);
-    m_hFrameAccel = pView != NULL ? pView->GetViewAccelerators() : NULL;
-    if (m_hFrameAccel == NULL)
+    m_hFrameAccel = pView != nullptr ? pView->GetViewAccelerators() : nullptr;
+    if (m_hFrameAccel == nullptr)
         m_hFrameAccel = loadFrameAccelerators();
 }
 
@@ -453,7 +454,7 @@ HACCEL AFXFrame::GetDefaultAccelerator() {
 }
 
 int AFXFrame::TranslateAcceleratorA(MSG* pMsg) {
-    if (m_hWnd == NULL || pMsg == NULL)
+    if (m_hWnd == nullptr || pMsg == nullptr)
         return 0;
     if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST)
         return 0;
@@ -462,14 +463,14 @@ int AFXFrame::TranslateAcceleratorA(MSG* pMsg) {
         (::GetKeyState(VK_CONTROL) & 0x8000) != 0)
         return 0;
     HACCEL hAccel = GetDefaultAccelerator();
-    if (hAccel == NULL)
+    if (hAccel == nullptr)
         return 0;
     return ::TranslateAcceleratorA(m_hWnd, hAccel, pMsg) ? 1 : 0;
 }
 
 BOOL AFXFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     AFXView* pView = GetView(-1);
-    if (pView == NULL)
+    if (pView == nullptr)
         return FALSE;
     CommandRoutingGuard& guard = routingGuard;
     if (guard.view == pView && guard.id == nID && guard.code == nCode)
@@ -526,7 +527,7 @@ bool AFXFrame::IsInTrackPopupMenu() {
 
 IDispatch* AFXFrame::dispGetView() {
     AFXView* pView = GetView(-1);
-    if (pView == NULL)
-        return NULL;
+    if (pView == nullptr)
+        return nullptr;
     return pView->GetIDispatch(TRUE);
 }

@@ -19,7 +19,7 @@ END_INTERFACE_MAP()
 AFXView::AFXView(CWnd* pParent, AFXSubject* pSubject)
     : m_pParent(pParent), m_pSubject(pSubject), m_nMenuID(0), m_nAccelID(0), m_bThrowaway(false) {
     EnableAutomation();
-    if (m_pSubject != NULL)
+    if (m_pSubject != nullptr)
         m_pSubject->Attach(this);
 }
 
@@ -28,13 +28,13 @@ AFXView::AFXView(const AFXView& source, CWnd* pNewParent)
       m_nMenuID(source.m_nMenuID), m_nAccelID(source.m_nAccelID),
       m_bThrowaway(source.m_bThrowaway) {
     EnableAutomation();
-    if (m_pSubject != NULL)
+    if (m_pSubject != nullptr)
         m_pSubject->Attach(this);
 }
 
 AFXView::~AFXView() {
     afx::platform::DeletionWatch::noteDeleted(this);
-    if (m_pSubject != NULL)
+    if (m_pSubject != nullptr)
         m_pSubject->Detach(this);
 }
 
@@ -45,10 +45,10 @@ AFXSubject* AFXView::GetSubject() {
 }
 
 void AFXView::SetSubject(AFXSubject* pSubject) {
-    if (m_pSubject != NULL)
+    if (m_pSubject != nullptr)
         m_pSubject->Detach(this);
     m_pSubject = pSubject;
-    if (m_pSubject != NULL)
+    if (m_pSubject != nullptr)
         m_pSubject->Attach(this);
 }
 
@@ -70,15 +70,15 @@ bool AFXView::Throwaway() const {
 
 CMenu* AFXView::GetViewMenu() {
     if (m_nMenuID == 0)
-        return NULL;
+        return nullptr;
     CMenu* pMenu = new (std::nothrow) CMenu;
-    if (pMenu == NULL)
-        return NULL;
+    if (pMenu == nullptr)
+        return nullptr;
     HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(m_nMenuID), RT_MENU);
-    HMENU hMenu = hInst != NULL ? ::LoadMenuA(hInst, MAKEINTRESOURCE(m_nMenuID)) : NULL;
+    HMENU hMenu = hInst != nullptr ? ::LoadMenuA(hInst, MAKEINTRESOURCE(m_nMenuID)) : nullptr;
     if (!pMenu->Attach(hMenu)) {
         delete pMenu;
-        return NULL;
+        return nullptr;
     }
     return pMenu;
 }
@@ -89,9 +89,9 @@ void AFXView::SetViewMenu(WORD nID) {
 
 HACCEL AFXView::GetViewAccelerators() {
     if (m_nAccelID == 0)
-        return NULL;
+        return nullptr;
     HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(m_nAccelID), RT_ACCELERATOR);
-    return hInst != NULL ? ::LoadAcceleratorsA(hInst, MAKEINTRESOURCE(m_nAccelID)) : NULL;
+    return hInst != nullptr ? ::LoadAcceleratorsA(hInst, MAKEINTRESOURCE(m_nAccelID)) : nullptr;
 }
 
 void AFXView::SetViewAccelerators(WORD nID) {
@@ -99,7 +99,7 @@ void AFXView::SetViewAccelerators(WORD nID) {
 }
 
 void AFXView::UpdateMenu() {
-    if (m_pParent != NULL && m_pParent->GetSafeHwnd() != NULL)
+    if (m_pParent != nullptr && m_pParent->GetSafeHwnd() != nullptr)
         ::SendMessageA(m_pParent->GetSafeHwnd(), WM_UPDATEMENU, 0, 0);
 }
 

@@ -15,7 +15,7 @@ extern const IID IID_AFXView;
 
 class AFXView : public AFXObserver, public CCmdTarget {
 public:
-    AFXView(CWnd* pParent = NULL, AFXSubject* pSubject = NULL);
+    AFXView(CWnd* pParent = nullptr, AFXSubject* pSubject = nullptr);
     // The copying constructor with which derived views implement CloneView: the new parent,
     // the source's subject (attached again, as a second observer) and throwaway flag. The menu
     // and accelerator IDs are copied too, so a clone wears the same menu as its source.

@@ -182,7 +182,7 @@ AFXView* HostFrame::CreateDefaultView() {
     journal_.record(name_ + ".CreateDefaultView");
     if (nullDefaultViews > 0) {
         --nullDefaultViews;
-        return NULL;
+        return nullptr;
     }
     ++defaultsMade_;
     ViewScript script;
@@ -242,7 +242,7 @@ AFXFrame* HostApp::CreateFrame() {
         throw std::length_error("factory");
     if (failFactory > 0) {
         --failFactory;
-        return NULL;
+        return nullptr;
     }
     auto* pFrame = new HostFrame(journal_, "F" + std::to_string(++framesMade_));
     pFrame->failCreate = failFrameLoad;
@@ -298,7 +298,7 @@ std::vector<std::string> frameDeletions(const Journal& journal) {
 void drainMessages() {
     // Bounded: a window that keeps asking to be painted must not keep a test here forever.
     MSG msg;
-    for (int i = 0; i < 100000 && ::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE); ++i) {
+    for (int i = 0; i < 100000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
         if (msg.message != WM_QUIT)
             ::DispatchMessageA(&msg);
     }
@@ -307,7 +307,7 @@ void drainMessages() {
 int pumpMessages(const std::function<void(const MSG&)>& onMessage) {
     MSG msg;
     int count = 0;
-    for (; count < 100000 && ::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE); ++count) {
+    for (; count < 100000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++count) {
         if (msg.message == WM_QUIT) {
             ::PostQuitMessage(int(msg.wParam));
             break;
@@ -315,7 +315,7 @@ int pumpMessages(const std::function<void(const MSG&)>& onMessage) {
         if (onMessage)
             onMessage(msg);
         CWinThread* thread = AfxGetThread();
-        if (thread == NULL || !thread->PreTranslateMessage(&msg)) {
+        if (thread == nullptr || !thread->PreTranslateMessage(&msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageA(&msg);
         }
@@ -352,7 +352,7 @@ HostFrame* HostTest::frameWith(const std::vector<ViewScript>& views, int current
         if (!views.empty())
             frame.defaultViews.push_back(views.front());
     };
-    HostFrame* pFrame = static_cast<HostFrame*>(app->GetFrame(NULL, true));
+    HostFrame* pFrame = static_cast<HostFrame*>(app->GetFrame(nullptr, true));
     app->onFrameMade = nullptr;
     if (pFrame == nullptr)
         return nullptr;

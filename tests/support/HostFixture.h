@@ -86,7 +86,7 @@ ViewScript view(std::string name);
 
 class HostView : public AFXView {
 public:
-    HostView(Journal& journal, CWnd* pParent, ViewScript script, AFXSubject* pSubject = NULL);
+    HostView(Journal& journal, CWnd* pParent, ViewScript script, AFXSubject* pSubject = nullptr);
     HostView(const HostView& source, CWnd* pNewParent);
     ~HostView() override;
 
@@ -133,7 +133,7 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     // A new view of this frame, owned by the caller until it is handed to the frame.
-    HostView* makeView(ViewScript script, AFXSubject* pSubject = NULL);
+    HostView* makeView(ViewScript script, AFXSubject* pSubject = nullptr);
     // Names of the views in the history, in order.
     std::vector<std::string> history() const;
 
@@ -145,7 +145,7 @@ public:
     bool failCreate = false;             // WM_CREATE answers -1
     DWORD createdStyle = 0;
     int addToMenuCalls = 0;
-    CMenu* lastAddToMenu = NULL;
+    CMenu* lastAddToMenu = nullptr;
 
     using AFXFrame::dispGetView;
     using AFXFrame::m_bShowInitialView;
