@@ -14,7 +14,7 @@ BOOL afxkitEntry(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
     if (dwReason == DLL_PROCESS_ATTACH) {
         AfxInitExtensionModule(afxkitModule, hInstance);
         // The framework owns the chain entry from here and deletes it at the application's end.
-        CDynLinkLibrary* pLibrary = new (std::nothrow) CDynLinkLibrary(afxkitModule, FALSE);
+        auto* pLibrary = new (std::nothrow) CDynLinkLibrary(afxkitModule, FALSE);
         (void)pLibrary;
     } else if (dwReason == DLL_PROCESS_DETACH) {
         AfxTermExtensionModule(afxkitModule, FALSE);

@@ -141,7 +141,7 @@ void AFXFrame::closeRequest() {
     AFXView* pView = GetView(-1);
     if (pView != nullptr && !pView->HideView())
         return;
-    if (AFXApp* pApp = dynamic_cast<AFXApp*>(AfxGetApp()))
+    if (auto* pApp = dynamic_cast<AFXApp*>(AfxGetApp()))
         pApp->ReleaseFrame(this);
 }
 
@@ -154,7 +154,7 @@ void AFXFrame::OnFileClose() {
 }
 
 void AFXFrame::OnNewFrame() {
-    AFXApp* pApp = dynamic_cast<AFXApp*>(AfxGetApp());
+    auto* pApp = dynamic_cast<AFXApp*>(AfxGetApp());
     if (pApp == nullptr)
         return;
     AFXFrame* pFrame = pApp->GetFrame(this, true);

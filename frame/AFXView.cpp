@@ -71,7 +71,7 @@ bool AFXView::Throwaway() const {
 CMenu* AFXView::GetViewMenu() {
     if (m_nMenuID == 0)
         return nullptr;
-    CMenu* pMenu = new (std::nothrow) CMenu;
+    auto* pMenu = new (std::nothrow) CMenu;
     if (pMenu == nullptr)
         return nullptr;
     HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(m_nMenuID), RT_MENU);

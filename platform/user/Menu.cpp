@@ -21,7 +21,7 @@ struct MenuGlobals {
     HandleTable<MenuObject> menus{HandleKind::Menu};
 };
 MenuGlobals& menuGlobals() {
-    static MenuGlobals* g = new MenuGlobals;
+    static auto* g = new MenuGlobals;
     return *g;
 }
 
@@ -76,7 +76,7 @@ BOOL insertItem(HMENU menu, std::size_t at, UINT flags, UINT_PTR idOrPopup, LPCS
     MenuItem item;
     item.flags = flags & kStateMask;
     if (flags & MF_POPUP) {
-        HMENU sub = reinterpret_cast<HMENU>(idOrPopup);
+        auto sub = reinterpret_cast<HMENU>(idOrPopup);
         if (!menuGlobals().menus.contains(sub) || sub == menu) {
             SetLastError(ERROR_INVALID_MENU_HANDLE);
             return FALSE;
@@ -190,7 +190,7 @@ BOOL WINAPI AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lp
 
 BOOL WINAPI InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                         LPCSTR lpNewItem) {
-    std::size_t at = std::size_t(-1);
+    auto at = std::size_t(-1);
     if (uFlags & MF_BYPOSITION) {
         if (uPosition != UINT(-1))
             at = uPosition;
@@ -225,7 +225,7 @@ BOOL WINAPI ModifyMenuA(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNew
         return FALSE;
     }
     if (uFlags & MF_POPUP) {
-        HMENU sub = reinterpret_cast<HMENU>(uIDNewItem);
+        auto sub = reinterpret_cast<HMENU>(uIDNewItem);
         if (!menuObject(sub)) {
             SetLastError(ERROR_INVALID_MENU_HANDLE);
             return FALSE;

@@ -58,7 +58,7 @@ HMODULE enter(const link_map* lm, int references) {
     m->executable = lm == mainLinkMap();
     m->path = m->executable ? executablePath() : std::string(lm->l_name ? lm->l_name : "");
     m->references = references;
-    HMODULE h = g.modules.insert<HMODULE>(m);
+    auto h = g.modules.insert<HMODULE>(m);
     g.byLinkMap[lm] = h;
     return h;
 }

@@ -22,7 +22,7 @@ struct Globals {
 };
 
 Globals& globals() {
-    static Globals* g = new Globals;
+    static auto* g = new Globals;
     return *g;
 }
 

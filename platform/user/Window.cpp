@@ -27,7 +27,7 @@ struct ClassRegistry {
 };
 
 ClassRegistry& classRegistry() {
-    static ClassRegistry* r = new ClassRegistry;
+    static auto* r = new ClassRegistry;
     return *r;
 }
 

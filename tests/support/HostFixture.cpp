@@ -352,7 +352,7 @@ HostFrame* HostTest::frameWith(const std::vector<ViewScript>& views, int current
         if (!views.empty())
             frame.defaultViews.push_back(views.front());
     };
-    HostFrame* pFrame = static_cast<HostFrame*>(app->GetFrame(nullptr, true));
+    auto* pFrame = static_cast<HostFrame*>(app->GetFrame(nullptr, true));
     app->onFrameMade = nullptr;
     if (pFrame == nullptr)
         return nullptr;
