@@ -31,11 +31,11 @@ BEGIN_INTERFACE_MAP(AFXApp, CCmdTarget)
 INTERFACE_PART(AFXApp, IID_AFXApp, Dispatch)
 END_INTERFACE_MAP()
 
-AFXApp::AFXApp() : CWinApp(nullptr), m_bFlushingFrames(FALSE), m_nDisableCount(0) {
+AFXApp::AFXApp() : CWinApp(nullptr) {
     EnableAutomation();
 }
 
-AFXApp::~AFXApp() {}
+AFXApp::~AFXApp() = default;
 
 // --- Lifecycle -------------------------------------------------------------------------------
 

@@ -28,7 +28,7 @@ extern const IID IID_AFXApp;
 class AFXApp : public CWinApp {
 public:
     AFXApp();
-    virtual ~AFXApp();
+    ~AFXApp() override;
 
     BOOL InitInstance() override;
     int Run() override;
@@ -63,9 +63,9 @@ public:
 
 protected:
     std::vector<AFXFrame*> m_frames;
-    BOOL m_bFlushingFrames;
+    BOOL m_bFlushingFrames = FALSE;
     std::vector<AFXIdleFunction*> m_idleFunctions;
-    int m_nDisableCount;
+    int m_nDisableCount = 0;
 
     long dispGetFrameCount();
     IDispatch* dispCreateFrame();

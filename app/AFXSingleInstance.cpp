@@ -2,7 +2,7 @@
 
 #include "platform/kernel/KernelObject.h"
 
-AFXSingleInstance::AFXSingleInstance() : m_hMutex(nullptr) {}
+AFXSingleInstance::AFXSingleInstance() = default;
 
 AFXSingleInstance::~AFXSingleInstance() {
     if (m_hMutex != nullptr)

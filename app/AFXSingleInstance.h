@@ -25,6 +25,6 @@ public:
     CString GetClassNameA() const;
 
 protected:
-    HANDLE m_hMutex;
+    HANDLE m_hMutex = nullptr;
     CString m_strClassName;
 };

@@ -46,7 +46,7 @@ extern const IID IID_AFXFrame;
 class AFXFrame : public CFrameWnd {
 public:
     AFXFrame();
-    virtual ~AFXFrame();
+    ~AFXFrame() override;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -102,14 +102,14 @@ protected:
 
     IDispatch* dispGetView();
 
-    CMenu* m_pFrameMenu;
-    HACCEL m_hFrameAccel;
-    bool m_bInTrackPopupMenu;
+    CMenu* m_pFrameMenu = nullptr;
+    HACCEL m_hFrameAccel = nullptr;
+    bool m_bInTrackPopupMenu = false;
     std::vector<AFXView*> m_views;
     std::map<std::string, AFXState*> m_frameStates;
-    int m_nCurrentView;
-    bool m_bShowInitialView;
-    int m_nDisabledMarks;
+    int m_nCurrentView = 0;
+    bool m_bShowInitialView = true;
+    int m_nDisabledMarks = 0;
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()

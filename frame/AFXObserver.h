@@ -6,7 +6,7 @@
 
 class AFXObserver {
 public:
-    virtual ~AFXObserver() {}
+    virtual ~AFXObserver() = default;
     virtual void Update(const AFXChanged& change, AFXSubject* pSubject) {
         (void)change;
         (void)pSubject;

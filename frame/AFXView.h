@@ -21,7 +21,7 @@ public:
     // and accelerator IDs are copied too, so a clone wears the same menu as its source.
     AFXView(const AFXView& source, CWnd* pNewParent);
     // Detaches from the subject; the subject lives on.
-    virtual ~AFXView();
+    ~AFXView() override;
 
     void Update(const AFXChanged& change, AFXSubject* pSubject) override;
 
