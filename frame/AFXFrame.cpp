@@ -501,10 +501,13 @@ BOOL AFXFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* p
 
 // --- Frame state and marks -------------------------------------------------------------------
 
+// The name is taken by value because these are published virtuals that programs override.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 AFXState* AFXFrame::GetFrameState(std::string name) {
     return m_frameStates[name];
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): published virtual, as above.
 void AFXFrame::SetFrameState(std::string name, AFXState* pState) {
     m_frameStates[name] = pState;
 }

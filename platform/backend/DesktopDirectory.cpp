@@ -21,7 +21,7 @@ namespace afx::platform {
 namespace {
 
 constexpr const char* kMagic = "afx-desktop 1";
-constexpr std::size_t kMaxRecordBytes = 16 * 1024;
+constexpr std::size_t kMaxRecordBytes = std::size_t{16} * 1024;
 
 // Reads a small file that must be a regular file of ours; nothing for anything else.
 std::optional<std::string> readOwnFile(int dirFd, const char* name, std::size_t limit) {

@@ -94,6 +94,7 @@ ChildProcess::ChildProcess(const std::string& entry, std::vector<std::string> ar
     std::vector<std::string> argvStrings{"/proc/self/exe", "--afx-child", entry};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> childArgv;
+    childArgv.reserve(argvStrings.size() + 1);
     for (auto& s : argvStrings)
         childArgv.push_back(s.data());
     childArgv.push_back(nullptr);

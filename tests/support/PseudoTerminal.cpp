@@ -78,6 +78,7 @@ int PseudoTerminal::runChild(const std::string& entry, std::vector<std::string> 
     std::vector<std::string> argvStrings{exe, "--afx-child", entry};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argvStrings.size() + 1);
     for (auto& s : argvStrings)
         argv.push_back(s.data());
     argv.push_back(nullptr);
