@@ -2,6 +2,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/HandleTable.h"
+#include "platform/user/StockObjects.h"
 
 #include <atomic>
 #include <mutex>
@@ -16,27 +17,24 @@ HandleTable<CursorObject>& cursors() {
     return *t;
 }
 
-struct SystemCursor {
-    UINT id;
-    const char* name;
-    HCURSOR handle;
-};
-SystemCursor* systemCursors() {
-    static SystemCursor table[] = {
-        {32512, "arrow", nullptr}, {32513, "ibeam", nullptr},   {32514, "wait", nullptr},
-        {32515, "cross", nullptr}, {32516, "uparrow", nullptr}, {32646, "sizeall", nullptr},
-        {32648, "no", nullptr},    {32649, "hand", nullptr},    {32650, "appstarting", nullptr}};
-    return table;
+const StockObjects<HCURSOR>& systemCursors() {
+    static const auto* table = new StockObjects<HCURSOR>(
+        {{32512, "arrow"},
+         {32513, "ibeam"},
+         {32514, "wait"},
+         {32515, "cross"},
+         {32516, "uparrow"},
+         {32646, "sizeall"},
+         {32648, "no"},
+         {32649, "hand"},
+         {32650, "appstarting"}},
+        [](const char* name) {
+            return cursors().insert<HCURSOR>(std::make_shared<CursorObject>(CursorObject{name}));
+        });
+    return *table;
 }
-constexpr std::size_t kSystemCursorCount = 9;
-
-// Made once at load, so they never show as new objects.
-[[maybe_unused]] const bool systemCursorsMade = [] {
-    for (std::size_t i = 0; i < kSystemCursorCount; ++i)
-        systemCursors()[i].handle = cursors().insert<HCURSOR>(
-            std::make_shared<CursorObject>(CursorObject{systemCursors()[i].name}));
-    return true;
-}();
+// Made at load, so they never show as new objects.
+[[maybe_unused]] const StockObjects<HCURSOR>& systemCursorsMade = systemCursors();
 
 std::mutex cursorLock;
 HCURSOR current = nullptr;
@@ -67,12 +65,9 @@ const char* cursorName(HCURSOR cursor) {
 using namespace afx::platform;
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
-    if (!hInstance && IS_INTRESOURCE(lpCursorName) && lpCursorName) {
-        UINT id = UINT(reinterpret_cast<ULONG_PTR>(lpCursorName));
-        for (std::size_t i = 0; i < kSystemCursorCount; ++i)
-            if (systemCursors()[i].id == id)
-                return systemCursors()[i].handle;
-    }
+    if (!hInstance)
+        if (HCURSOR stock = systemCursors().find(lpCursorName))
+            return stock;
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }

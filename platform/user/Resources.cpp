@@ -5,6 +5,7 @@
 #include "platform/base/HandleTable.h"
 #include "platform/user/Module.h"
 #include "platform/user/ModuleObject.h"
+#include "platform/user/StockObjects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,29 +23,22 @@ HandleTable<IconObject>& icons() {
     return *t;
 }
 
-// The system's icons, made once at load so they never show as new objects.
-struct SystemIcon {
-    UINT id;
-    const char* description;
-    HICON handle;
-};
-SystemIcon* systemIcons() {
-    static SystemIcon table[] = {{32512, "application", nullptr},
-                                 {32513, "error", nullptr},
-                                 {32514, "question", nullptr},
-                                 {32515, "warning", nullptr},
-                                 {32516, "information", nullptr}};
-    return table;
-}
-constexpr std::size_t kSystemIconCount = 5;
-[[maybe_unused]] const bool systemIconsMade = [] {
-    for (std::size_t i = 0; i < kSystemIconCount; ++i) {
+const StockObjects<HICON>& systemIcons() {
+    auto make = [](const char* description) {
         auto icon = std::make_shared<IconObject>();
-        icon->description = systemIcons()[i].description;
-        systemIcons()[i].handle = icons().insert<HICON>(icon);
-    }
-    return true;
-}();
+        icon->description = description;
+        return icons().insert<HICON>(icon);
+    };
+    static const auto* table = new StockObjects<HICON>({{32512, "application"},
+                                                        {32513, "error"},
+                                                        {32514, "question"},
+                                                        {32515, "warning"},
+                                                        {32516, "information"}},
+                                                       make);
+    return *table;
+}
+// Made at load, so they never show as new objects.
+[[maybe_unused]] const StockObjects<HICON>& systemIconsMade = systemIcons();
 
 // HRSRC values: an index into this list of every resource found so far, tagged so that no
 // other handle or small integer is mistaken for one.
@@ -380,12 +374,8 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
         return nullptr;
     }
     if (!hInstance) {
-        if (IS_INTRESOURCE(lpIconName)) {
-            UINT id = UINT(reinterpret_cast<ULONG_PTR>(lpIconName));
-            for (std::size_t i = 0; i < kSystemIconCount; ++i)
-                if (systemIcons()[i].id == id)
-                    return systemIcons()[i].handle;
-        }
+        if (HICON stock = systemIcons().find(lpIconName))
+            return stock;
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
