@@ -104,16 +104,7 @@ AFXFrame::AFXFrame() {
 
 AFXFrame::~AFXFrame() {
     DeletionWatch::noteDeleted(this);
-    if (!m_views.empty()) {
-        if (AFXView* pView = GetView(-1))
-            pView->HideView();
-        while (!m_views.empty()) {
-            AFXView* pView = m_views.back();
-            m_views.pop_back();
-            delete pView;
-        }
-        m_nCurrentView = 0;
-    }
+    AFXFrame::FlushViews();
     for (auto& entry : m_frameStates) {
         delete entry.second;
         entry.second = nullptr;
