@@ -86,23 +86,28 @@ int runChildIfRequested(int argc, char** argv) {
     return it->second(args);
 }
 
-ChildProcess::ChildProcess(const std::string& entry, std::vector<std::string> args,
+ChildCommand::ChildCommand(const std::string& entry, const std::vector<std::string>& args) {
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return;
+    exe[n] = '\0';
+    strings_ = {exe, "--afx-child", entry};
+    strings_.insert(strings_.end(), args.begin(), args.end());
+    argv_.reserve(strings_.size() + 1);
+    for (auto& s : strings_)
+        argv_.push_back(s.data());
+    argv_.push_back(nullptr);
+}
+
+ChildProcess::ChildProcess(const std::string& entry, const std::vector<std::string>& args,
                            bool captureOutput) {
     int pipeFds[2] = {-1, -1};
     if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    std::vector<std::string> argvStrings{"/proc/self/exe", "--afx-child", entry};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> childArgv;
-    childArgv.reserve(argvStrings.size() + 1);
-    for (auto& s : argvStrings)
-        childArgv.push_back(s.data());
-    childArgv.push_back(nullptr);
-    char exe[4096];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
+    ChildCommand command(entry, args);
+    if (!command.valid())
         throw std::runtime_error("readlink /proc/self/exe failed");
-    exe[n] = '\0';
     pid_ = ::fork();
     if (pid_ < 0)
         throw std::runtime_error("fork failed");
@@ -110,7 +115,7 @@ ChildProcess::ChildProcess(const std::string& entry, std::vector<std::string> ar
         if (captureOutput) {
             ::dup2(pipeFds[1], STDOUT_FILENO);
         }
-        ::execv(exe, childArgv.data());
+        ::execv(command.path(), command.argv());
         ::_exit(126);
     }
     if (captureOutput) {

@@ -59,11 +59,28 @@ bool registerChildMain(const char* name, ChildMain main);
         ::afx::test::registerChildMain(#name, &afxChildMain_##name);                               \
     static int afxChildMain_##name([[maybe_unused]] const std::vector<std::string>& args)
 
+// The command line that starts this binary at a registered entry point, built before fork
+// so that the child only has to exec. valid() is false when the binary cannot be found.
+class ChildCommand {
+public:
+    ChildCommand(const std::string& entry, const std::vector<std::string>& args);
+    ChildCommand(const ChildCommand&) = delete;
+    ChildCommand& operator=(const ChildCommand&) = delete;
+
+    bool valid() const { return !strings_.empty(); }
+    const char* path() const { return strings_.front().c_str(); }
+    char* const* argv() const { return argv_.data(); }
+
+private:
+    std::vector<std::string> strings_;
+    std::vector<char*> argv_;
+};
+
 // A child process running a registered entry point of this binary. It inherits the
 // environment (so the test's XDG directories). Its standard output is captured if asked.
 class ChildProcess {
 public:
-    ChildProcess(const std::string& entry, std::vector<std::string> args = {},
+    ChildProcess(const std::string& entry, const std::vector<std::string>& args = {},
                  bool captureOutput = false);
     ~ChildProcess(); // kills the child if it still runs
     ChildProcess(const ChildProcess&) = delete;

@@ -1,5 +1,7 @@
 #include "tests/support/PseudoTerminal.h"
 
+#include "tests/support/PlatformTest.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -68,20 +70,11 @@ std::string PseudoTerminal::drain(std::chrono::milliseconds quiet) {
     }
 }
 
-int PseudoTerminal::runChild(const std::string& entry, std::vector<std::string> args,
+int PseudoTerminal::runChild(const std::string& entry, const std::vector<std::string>& args,
                              std::chrono::milliseconds timeout) {
-    char exe[4096];
-    ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0)
+    ChildCommand command(entry, args);
+    if (!command.valid())
         return -1;
-    exe[len] = '\0';
-    std::vector<std::string> argvStrings{exe, "--afx-child", entry};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(argvStrings.size() + 1);
-    for (auto& s : argvStrings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid < 0)
         return -1;
@@ -94,7 +87,7 @@ int PseudoTerminal::runChild(const std::string& entry, std::vector<std::string> 
         ::dup2(tty, 0);
         ::dup2(tty, 1);
         ::dup2(tty, 2);
-        ::execv(exe, argv.data());
+        ::execv(command.path(), command.argv());
         ::_exit(126);
     }
     auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -28,7 +28,7 @@ public:
 
     // Runs an entry point of this test binary in a child that has this terminal as its
     // controlling terminal and standard streams; answers its exit status (-1 on timeout).
-    int runChild(const std::string& entry, std::vector<std::string> args = {},
+    int runChild(const std::string& entry, const std::vector<std::string>& args = {},
                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 private:
