@@ -19,7 +19,7 @@
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
-#include <time.h>
+#include <time.h> // NOLINT(modernize-deprecated-headers): POSIX declares clock_gettime here
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
