@@ -290,9 +290,9 @@ std::atomic<unsigned> g_temporaryCounter{0};
 std::optional<std::string> writeTemporary(const std::string& dir, const std::string& base,
                                           std::string_view text,
                                           const std::optional<struct stat>& original) {
+    const std::string prefix = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(g_temporaryCounter++);
+        std::string name = prefix + std::to_string(g_temporaryCounter++);
         // 0666 less the umask is what a new file would get; an existing file's mode is copied.
         UniqueFd fd(
             ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
