@@ -28,7 +28,7 @@ std::string afx::platform::fileSystemPath(const char* name) {
     if (!name)
         return {};
     const char* p = name;
-    if (std::strncmp(p, "\\\\.\\", 4) == 0)
+    if (std::strncmp(p, R"(\\.\)", 4) == 0)
         p += 4;
     if (std::strlen(p) >= 4 && std::strlen(p) <= 6 && std::toupper(p[0]) == 'C' &&
         std::toupper(p[1]) == 'O' && std::toupper(p[2]) == 'M' && p[3] >= '1' && p[3] <= '9') {
