@@ -40,5 +40,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/afxkitConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/afxkitConfigVersion.cmake
         DESTINATION ${AFX_INSTALL_CMAKEDIR})
 
+file(RELATIVE_PATH AFX_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" AFX_PC_TO_PREFIX "${AFX_PC_TO_PREFIX}")
 configure_file(${AFX_SOURCE_ROOT}/cmake/afxkit.pc.in ${CMAKE_CURRENT_BINARY_DIR}/afxkit.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/afxkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the dev and asan presets run the whole suite, tsan runs the tests
-# of threads, trace and clipboard, and a Clang build proves the tree builds warning-free there.
+# of threads, trace and clipboard, a Clang build proves the tree builds warning-free there, a
+# consumer program is built against the installed package, and the INI reader is fuzzed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,6 +16,8 @@ run_preset() {
 }
 
 run_preset dev
+echo "== package"
+scripts/check-package.sh
 run_preset asan
 run_preset tsan
 run_preset clang

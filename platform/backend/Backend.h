@@ -30,6 +30,8 @@ struct ForeignWindow {
     std::uint64_t id; // the window's identity in that process
     std::string className;
     std::string title;
+    bool visible = false;
+    bool minimized = false;
 };
 
 enum class ForeignRequest { Restore, BringToTop, SetForeground };

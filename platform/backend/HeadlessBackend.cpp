@@ -1,15 +1,18 @@
 #include "platform/backend/HeadlessBackend.h"
 
+#include "platform/backend/DesktopMirror.h"
 #include "platform/user/Input.h"
 
 namespace afx::platform {
 
 void HeadlessBackend::createWindow(const BackendWindow& window) {
+    DesktopMirror::instance().windowCreated(window);
     std::lock_guard lock(mutex_);
     windows_[window.hwnd] = Mirror{window};
 }
 
 void HeadlessBackend::destroyWindow(HWND hwnd) {
+    DesktopMirror::instance().windowDestroyed(hwnd);
     std::lock_guard lock(mutex_);
     windows_.erase(hwnd);
     if (active_ == hwnd)
@@ -19,12 +22,14 @@ void HeadlessBackend::destroyWindow(HWND hwnd) {
 }
 
 void HeadlessBackend::showWindow(HWND hwnd, bool visible) {
+    DesktopMirror::instance().windowShown(hwnd, visible);
     std::lock_guard lock(mutex_);
     if (auto it = windows_.find(hwnd); it != windows_.end())
         it->second.window.visible = visible;
 }
 
 void HeadlessBackend::setMinimized(HWND hwnd, bool minimized) {
+    DesktopMirror::instance().windowMinimized(hwnd, minimized);
     std::lock_guard lock(mutex_);
     if (auto it = windows_.find(hwnd); it != windows_.end())
         it->second.minimized = minimized;
@@ -62,12 +67,12 @@ bool HeadlessBackend::pumpInput(DWORD) {
     return false;
 }
 
-std::vector<ForeignWindow> HeadlessBackend::findForeignWindows(LPCSTR, LPCSTR) {
-    return {};
+std::vector<ForeignWindow> HeadlessBackend::findForeignWindows(LPCSTR className, LPCSTR title) {
+    return DesktopMirror::instance().findForeignWindows(className, title);
 }
 
-bool HeadlessBackend::requestForeignWindow(const ForeignWindow&, ForeignRequest) {
-    return false;
+bool HeadlessBackend::requestForeignWindow(const ForeignWindow& window, ForeignRequest request) {
+    return DesktopMirror::instance().requestForeignWindow(window, request);
 }
 
 bool HeadlessBackend::mirror(HWND hwnd, Mirror& out) const {

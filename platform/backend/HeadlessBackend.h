@@ -3,7 +3,7 @@
 //
 // Implements: create, destroy, show, minimize/restore, raise, activate, set menu, invalidate,
 // popup tracking. Input comes only from the input API, so pumpInput has nothing to collect.
-// Other processes: none are visible to it yet.
+// Other processes: through the desktop shared by the user's processes (DesktopMirror).
 #pragma once
 
 #include "platform/backend/Backend.h"

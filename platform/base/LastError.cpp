@@ -12,10 +12,12 @@ struct ErrnoMapping {
     DWORD code;
 };
 
-// One table serves both directions. Where several errno values share a Win32 code, the first
-// row is the one the code maps back to.
+// One table serves both directions: an errno value maps to the code of its first row, a code
+// back to the errno of its first row. The second ENOENT row only gives "path not found" the
+// text of a missing file or directory, which is what it means.
 constexpr ErrnoMapping kErrnoTable[] = {
     {ENOENT, ERROR_FILE_NOT_FOUND},
+    {ENOENT, ERROR_PATH_NOT_FOUND},
     {ENOTDIR, ERROR_PATH_NOT_FOUND},
     {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
     {ENFILE, ERROR_TOO_MANY_OPEN_FILES},

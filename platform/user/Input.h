@@ -40,7 +40,8 @@ BOOL requestClose(HWND window);
 // SC_RESTORE, likewise.
 BOOL minimize(HWND window);
 BOOL restore(HWND window);
-// A click on a window: it becomes the active and foreground window, on its own thread.
+// A click on a window: it becomes the active and foreground window, on its own thread
+// (WM_ACTIVATE with WA_CLICKACTIVE).
 BOOL activate(HWND window);
 // Another program realised its palette: WM_PALETTECHANGED to every top-level window.
 BOOL paletteChanged(HWND changedBy);

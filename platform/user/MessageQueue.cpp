@@ -20,7 +20,16 @@ bool windowMatches(HWND filter, HWND hwnd) {
         return true;
     if (filter == AFX_THREAD_MESSAGES_ONLY)
         return hwnd == nullptr;
-    return hwnd == filter || (hwnd && IsChild(filter, hwnd));
+    if (hwnd == filter)
+        return true;
+    // Under the lock: walk the parents directly.
+    auto w = windowTable().find(hwnd);
+    for (int depth = 0; w && (w->style & WS_CHILD) && depth < 256; ++depth) {
+        if (w->parent == filter)
+            return true;
+        w = windowTable().find(w->parent);
+    }
+    return false;
 }
 
 bool rangeMatches(UINT min, UINT max, UINT message) {

@@ -16,6 +16,8 @@ struct Globals {
     HandleTable<WindowObject> windows{HandleKind::Window};
     std::vector<HWND> topLevel;
     HWND foreground = nullptr;
+    // Its own lock, so a thread can make its queue while it holds the layer's lock.
+    std::mutex queuesLock;
     std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
 };
 
@@ -39,7 +41,10 @@ struct QueueOwner {
         }
         queue->sent.clear();
         queue->posted.clear();
-        globals().queues.erase(queue->threadId);
+        {
+            std::lock_guard queuesLock(globals().queuesLock);
+            globals().queues.erase(queue->threadId);
+        }
         lock.unlock();
         destroyWindowsOfDeadThread(*queue);
     }
@@ -64,7 +69,7 @@ std::shared_ptr<ThreadQueue> currentQueue() {
     if (!tlsQueue.queue) {
         auto queue = std::make_shared<ThreadQueue>();
         queue->threadId = GetCurrentThreadId();
-        std::lock_guard lock(userLock());
+        std::lock_guard lock(globals().queuesLock);
         globals().queues[queue->threadId] = queue;
         tlsQueue.queue = queue;
     }
@@ -72,6 +77,7 @@ std::shared_ptr<ThreadQueue> currentQueue() {
 }
 
 std::shared_ptr<ThreadQueue> queueOfThread(DWORD threadId) {
+    std::lock_guard lock(globals().queuesLock);
     auto it = globals().queues.find(threadId);
     return it == globals().queues.end() ? nullptr : it->second;
 }

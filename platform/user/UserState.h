@@ -114,7 +114,7 @@ LRESULT callWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Activation on the calling thread (the window's owner): WM_ACTIVATE to the window losing and
 // the window gaining it. Null deactivates.
-void activateWindow(HWND hwnd);
+void activateWindow(HWND hwnd, WORD how = WA_ACTIVE);
 // The window that takes over when hwnd stops being eligible (hidden, minimized, destroyed).
 HWND nextActivationCandidate(HWND leaving);
 

@@ -4,6 +4,7 @@
 #include "platform/base/Errors.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Process.h"
+#include "platform/user/ForeignWindows.h"
 #include "platform/user/Menu.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Resources.h"
@@ -180,7 +181,7 @@ HWND nextActivationCandidate(HWND leaving) {
     return nullptr;
 }
 
-void activateWindow(HWND hwnd) {
+void activateWindow(HWND hwnd, WORD how) {
     auto self = currentQueue();
     HWND previous;
     BOOL previousMinimized = FALSE, newMinimized = FALSE;
@@ -219,7 +220,7 @@ void activateWindow(HWND hwnd) {
                      LPARAM(hwnd));
     if (hwnd) {
         backend().activateWindow(hwnd);
-        SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, newMinimized), LPARAM(previous));
+        SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(how, newMinimized), LPARAM(previous));
     }
 }
 
@@ -319,19 +320,23 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_SETTEXT: {
         auto w = findWindow(hWnd);
+        if (!w)
+            return FALSE;
         std::lock_guard lock(userLock());
         w->title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         return TRUE;
     }
     case WM_GETTEXTLENGTH: {
         auto w = findWindow(hWnd);
+        if (!w)
+            return 0;
         std::lock_guard lock(userLock());
         return LRESULT(w->title.size());
     }
     case WM_GETTEXT: {
         auto w = findWindow(hWnd);
         auto* buffer = reinterpret_cast<LPSTR>(lParam);
-        if (!buffer || wParam == 0)
+        if (!w || !buffer || wParam == 0)
             return 0;
         std::lock_guard lock(userLock());
         std::size_t n = std::min<std::size_t>(w->title.size(), wParam - 1);
@@ -369,7 +374,6 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             HINSTANCE hInstance, LPVOID lpParam) {
     auto self = currentQueue();
     auto w = std::make_shared<WindowObject>();
-    HMENU classMenu = nullptr;
     {
         std::lock_guard lock(userLock());
         w->cls = findClass(lpClassName, hInstance, false);
@@ -411,7 +415,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             LPCSTR menuName =
                 w->cls->menuName.empty() ? w->cls->info.lpszMenuName : w->cls->menuName.c_str();
             if (menuName)
-                classMenu = w->menu = LoadMenuA(w->cls->info.hInstance, menuName);
+                w->menu = LoadMenuA(w->cls->info.hInstance, menuName);
         }
     }
     w->queue = self;
@@ -433,7 +437,6 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         if (auto* siblings = siblingsOf(*w))
             siblings->insert(siblings->begin(), hwnd);
     }
-    (void)classMenu;
     backend().createWindow(BackendWindow{hwnd, w->parent, w->cls->name, w->title, w->rect, false});
 
     CreateWindowHook hook;
@@ -516,6 +519,8 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hWnd) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::isWindow(hWnd);
     return windowTable().contains(hWnd) ? TRUE : FALSE;
 }
 
@@ -542,6 +547,8 @@ BOOL WINAPI IsWindowEnabled(HWND hWnd) {
 }
 
 BOOL WINAPI IsIconic(HWND hWnd) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::isIconic(hWnd);
     std::lock_guard lock(userLock());
     auto w = windowTable().find(hWnd);
     return w && (w->style & WS_MINIMIZE);
@@ -565,6 +572,8 @@ BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
 }
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::showWindow(hWnd, nCmdShow);
     auto w = findWindow(hWnd);
     if (!w)
         return FALSE;
@@ -805,10 +814,14 @@ BOOL WINAPI ShowOwnedPopups(HWND hWnd, BOOL fShow) {
 }
 
 BOOL WINAPI BringWindowToTop(HWND hWnd) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::bringToTop(hWnd);
     return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::setForeground(hWnd);
     auto w = findWindow(hWnd);
     if (!w)
         return FALSE;
@@ -875,6 +888,8 @@ HWND WINAPI GetFocus() {
 }
 
 HWND WINAPI GetLastActivePopup(HWND hWnd) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::lastActivePopup(hWnd);
     auto w = findWindow(hWnd);
     if (!w)
         return nullptr;
@@ -978,8 +993,23 @@ HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
     return FindWindowExA(nullptr, nullptr, lpClassName, lpWindowName);
 }
 
+static HWND findOwnWindow(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow,
+                          bool& searchedAll);
+
 HWND WINAPI FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass,
                           LPCSTR lpszWindow) {
+    // Top-level windows of other processes come after all of this process's own.
+    if (!hWndParent && ForeignWindows::isForeignHandle(hWndChildAfter))
+        return ForeignWindows::findAfter(hWndChildAfter, lpszClass, lpszWindow);
+    bool searchedAll = false;
+    HWND found = findOwnWindow(hWndParent, hWndChildAfter, lpszClass, lpszWindow, searchedAll);
+    if (!found && searchedAll && !hWndParent)
+        found = ForeignWindows::findAfter(nullptr, lpszClass, lpszWindow);
+    return found;
+}
+
+static HWND findOwnWindow(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow,
+                          bool& searchedAll) {
     std::lock_guard lock(userLock());
     std::vector<HWND> candidates;
     if (hWndParent) {
@@ -1009,6 +1039,7 @@ HWND WINAPI FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass
             continue;
         return *it;
     }
+    searchedAll = true;
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
 }

@@ -29,6 +29,9 @@ TEST(LastError, MapsPosixErrorsBothWays) {
         EXPECT_EQ(afx::platform::win32ErrorFromErrno(c.err), c.code) << c.err;
         EXPECT_EQ(afx::platform::errnoFromWin32Error(c.code), c.err) << c.code;
     }
+    EXPECT_EQ(afx::platform::win32ErrorFromErrno(ENOTDIR), DWORD(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(afx::platform::errnoFromWin32Error(ERROR_PATH_NOT_FOUND), ENOENT)
+        << "a missing path reads as a missing file or directory, not as a file in the way";
     EXPECT_EQ(afx::platform::errnoFromWin32Error(ERROR_INVALID_WINDOW_HANDLE), 0)
         << "a code with no POSIX counterpart";
     errno = ENOTDIR;

@@ -1,0 +1,260 @@
+#include "app/AFXApp.h"
+
+#include "frame/AFXFrame.h"
+#include "frame/DeletionWatch.h"
+#include "platform/kernel/Runtime.h"
+
+#include "clipboard/AFXGlobalClipboard.h"
+#include "diag/AFXTrace.h"
+
+#include <algorithm>
+#include <exception>
+
+using afx::platform::DeletionWatch;
+
+// {00C55AC2-C475-11D3-8255-00105A272B96}
+const IID IID_AFXApp = {
+    0x00C55AC2, 0xC475, 0x11D3, {0x82, 0x55, 0x00, 0x10, 0x5A, 0x27, 0x2B, 0x96}};
+
+BEGIN_MESSAGE_MAP(AFXApp, CWinApp)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
+BEGIN_DISPATCH_MAP(AFXApp, CCmdTarget)
+DISP_FUNCTION(AFXApp, "GetFrameCount", dispGetFrameCount, VT_I4, VTS_NONE)
+DISP_FUNCTION(AFXApp, "CreateFrame", dispCreateFrame, VT_DISPATCH, VTS_NONE)
+DISP_FUNCTION(AFXApp, "GetFirstFrame", dispGetFirstFrame, VT_DISPATCH, VTS_NONE)
+DISP_FUNCTION(AFXApp, "GetNextFrame", dispGetNextFrame, VT_DISPATCH, VTS_DISPATCH)
+END_DISPATCH_MAP()
+
+BEGIN_INTERFACE_MAP(AFXApp, CCmdTarget)
+INTERFACE_PART(AFXApp, IID_AFXApp, Dispatch)
+END_INTERFACE_MAP()
+
+AFXApp::AFXApp() : CWinApp(NULL), m_bFlushingFrames(FALSE), m_nDisableCount(0) {
+    EnableAutomation();
+}
+
+AFXApp::~AFXApp() {}
+
+// --- Lifecycle -------------------------------------------------------------------------------
+
+bool AFXApp::loadNewFrame(AFXFrame* pFrame) {
+    DeletionWatch frame(pFrame);
+    if (pFrame->LoadFrame(IDR_FRAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, NULL, NULL))
+        return true;
+    // A failed load normally ends the frame object in its window's last step; an object that
+    // outlived it is ended here, so the factory's frame never leaks.
+    if (frame.alive()) {
+        if (::IsWindow(pFrame->GetSafeHwnd()))
+            pFrame->DestroyWindow();
+        else
+            delete pFrame;
+    }
+    return false;
+}
+
+BOOL AFXApp::InitInstance() {
+    try {
+        LoadStdProfileSettings(0);
+        AFXFrame* pFrame = CreateFrame();
+        if (pFrame != NULL) {
+            pFrame->SetShowInitialView(true);
+            if (loadNewFrame(pFrame))
+                m_frames.push_back(pFrame);
+            else
+                pFrame = NULL;
+        }
+        m_pMainWnd = pFrame;
+        if (pFrame == NULL)
+            return FALSE;
+        pFrame->ShowWindow(m_nCmdShow);
+        ::UpdateWindow(pFrame->GetSafeHwnd());
+        return TRUE;
+    } catch (const std::exception&) {
+        return FALSE;
+    }
+}
+
+int AFXApp::Run() {
+    return CWinApp::Run();
+}
+
+int AFXApp::ExitInstance() {
+    FlushFrames();
+    AFXDeleteGlobalClipboard();
+    AFXDeleteTrace();
+    return CWinApp::ExitInstance();
+}
+
+void AFXApp::QuitApp() {
+    ::PostQuitMessage(0);
+}
+
+void AFXApp::OnAppExit() {
+    const std::size_t count = m_frames.size();
+    // A view's QueryHide may release frames; the walk never reads past the current end.
+    for (std::size_t i = 0; i < count && i < m_frames.size(); ++i) {
+        AFXView* pView = m_frames[i]->GetView(-1);
+        if (pView != NULL && !pView->QueryHide())
+            return;
+    }
+    QuitApp();
+    m_pMainWnd = NULL;
+}
+
+void AFXApp::HideAFXApplication() {
+    const std::size_t count = m_frames.size();
+    for (std::size_t i = 0; i < count && i < m_frames.size(); ++i) {
+        AFXFrame* pFrame = m_frames[i];
+        pFrame->ShowWindow(SW_HIDE);
+        ::ShowOwnedPopups(pFrame->GetSafeHwnd(), FALSE);
+        pFrame->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0,
+                             SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+}
+
+const char* AFXApp::GetExeName() const {
+    return __argv != NULL ? __argv[0] : NULL;
+}
+
+// --- Frame registry --------------------------------------------------------------------------
+
+int AFXApp::GetFrameCount() {
+    return int(m_frames.size());
+}
+
+AFXFrame* AFXApp::GetFrame(AFXFrame* pSource, bool bShowInitialView) {
+    AFXFrame* pFrame = CreateFrame();
+    if (pFrame == NULL)
+        return NULL;
+    pFrame->SetShowInitialView(bShowInitialView);
+    if (!loadNewFrame(pFrame))
+        return NULL;
+    m_frames.push_back(pFrame);
+    if (pSource != NULL)
+        pFrame->CopyHistory(*pSource);
+    return pFrame;
+}
+
+void AFXApp::ReleaseFrame(AFXFrame* pFrame) {
+    auto it = std::find(m_frames.begin(), m_frames.end(), pFrame);
+    if (it != m_frames.end())
+        m_frames.erase(it);
+    const std::size_t left = m_frames.size();
+    m_pMainWnd = left != 0 ? m_frames.front() : NULL;
+    if (pFrame != NULL && ::IsWindow(pFrame->GetSafeHwnd())) {
+        pFrame->FlushViews();
+        pFrame->DestroyWindow();
+    }
+    if (left == 0) {
+        if (!m_bFlushingFrames)
+            QuitApp();
+        m_pMainWnd = NULL;
+    }
+}
+
+void AFXApp::FlushFrames() {
+    m_bFlushingFrames = TRUE;
+    // From the last frame to the first; a release that takes other frames with it moves the
+    // position back to the registry's end.
+    for (std::size_t position = m_frames.size(); position != 0;) {
+        ReleaseFrame(m_frames[position - 1]);
+        position = std::min(position - 1, m_frames.size());
+    }
+}
+
+AFXFrame* AFXApp::GetFirstFrame(WORD& cursor) {
+    cursor = 0;
+    return GetNextFrame(cursor);
+}
+
+AFXFrame* AFXApp::GetNextFrame(WORD& cursor) {
+    if (std::size_t(cursor) >= m_frames.size())
+        return NULL;
+    return m_frames[cursor++];
+}
+
+void AFXApp::EnableFrames(BOOL bEnable) {
+    if (!bEnable) {
+        if (m_nDisableCount++ > 0)
+            return;
+    } else {
+        if (--m_nDisableCount > 0)
+            return;
+    }
+    for (std::size_t i = m_frames.size(); i-- > 0;) {
+        AFXFrame* pFrame = m_frames[i];
+        if (!pFrame->IsFrameMarkedDisabled())
+            pFrame->EnableWindow(bEnable);
+    }
+}
+
+bool AFXApp::IsAppMinimized(AFXFrame* pIgnore) {
+    for (std::size_t i = m_frames.size(); i-- > 0;) {
+        AFXFrame* pFrame = m_frames[i];
+        if (pFrame == pIgnore)
+            continue;
+        if (!::IsIconic(pFrame->GetSafeHwnd()))
+            return false;
+    }
+    return true;
+}
+
+// --- Idle functions --------------------------------------------------------------------------
+
+void AFXApp::RegisterIdleFunction(AFXIdleFunction* pFunction) {
+    m_idleFunctions.push_back(pFunction);
+}
+
+void AFXApp::UnregisterIdleFunction(AFXIdleFunction* pFunction) {
+    auto it = std::find(m_idleFunctions.begin(), m_idleFunctions.end(), pFunction);
+    if (it != m_idleFunctions.end())
+        m_idleFunctions.erase(it);
+}
+
+BOOL AFXApp::OnIdle(LONG lCount) {
+    if (CWinApp::OnIdle(lCount))
+        return TRUE;
+    const LONG index = lCount - 2;
+    if (index < 0)
+        return TRUE;
+    if (std::size_t(index) >= m_idleFunctions.size())
+        return FALSE;
+    m_idleFunctions[std::size_t(index)]->Execute();
+    return TRUE;
+}
+
+// --- Automation ------------------------------------------------------------------------------
+
+long AFXApp::dispGetFrameCount() {
+    return GetFrameCount();
+}
+
+IDispatch* AFXApp::dispCreateFrame() {
+    AFXFrame* pFrame = CreateFrame();
+    if (pFrame == NULL)
+        return NULL;
+    // Nothing keeps this frame but the client: its creator's reference passes to the client,
+    // so the frame goes when the client releases it.
+    return pFrame->GetIDispatch(FALSE);
+}
+
+IDispatch* AFXApp::dispGetFirstFrame() {
+    WORD cursor = 0;
+    AFXFrame* pFrame = GetFirstFrame(cursor);
+    return pFrame != NULL ? pFrame->GetIDispatch(TRUE) : NULL;
+}
+
+IDispatch* AFXApp::dispGetNextFrame(IDispatch* pPrev) {
+    if (pPrev == NULL)
+        return NULL;
+    WORD cursor = 0;
+    for (AFXFrame* pFrame = GetFirstFrame(cursor); pFrame != NULL; pFrame = GetNextFrame(cursor)) {
+        if (pFrame->GetIDispatch(FALSE) == pPrev) {
+            AFXFrame* pNext = GetNextFrame(cursor);
+            return pNext != NULL ? pNext->GetIDispatch(TRUE) : NULL;
+        }
+    }
+    return NULL;
+}

@@ -1,0 +1,30 @@
+// AFXSingleInstance: keeps a second copy of the program from running beside the first. The
+// application object carries one (AFXApp::m_singleInstance); the derived application calls
+// Create during its start-up.
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/base/Types.h"
+
+class AFXSingleInstance {
+public:
+    AFXSingleInstance();
+    // Closes the mutex handle if this guard holds one.
+    ~AFXSingleInstance();
+
+    // A copy carries the class name but never a handle: two guards closing one handle would
+    // close it twice, and only the guard that created the mutex speaks for this instance.
+    AFXSingleInstance(const AFXSingleInstance& source);
+    AFXSingleInstance& operator=(const AFXSingleInstance& source);
+
+    // TRUE for the first instance (mutex new, window class registered); FALSE when another
+    // instance runs (its window is brought forward) or the class cannot be registered.
+    BOOL Create(UINT nID);
+
+    // The window-class name that Create registered; empty before Create.
+    CString GetClassNameA() const;
+
+protected:
+    HANDLE m_hMutex;
+    CString m_strClassName;
+};

@@ -1,0 +1,44 @@
+#include "app/AFXSingleInstance.h"
+
+#include "platform/Win32.h"
+#include "platform/framework/Afx.h"
+
+BOOL AFXSingleInstance::Create(UINT nID) {
+    CString text;
+    if (text.LoadString(nID))
+        AfxExtractSubString(m_strClassName, text, 0, '\n');
+    m_strClassName += " Class";
+
+    m_hMutex = ::CreateMutexA(NULL, FALSE, m_strClassName);
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        // The handle is forgotten, not closed: the mutex then outlives this guard for as long
+        // as the process runs, so a second Create in the first instance cannot end the
+        // exclusion its first Create set up.
+        m_hMutex = NULL;
+        HWND hWnd = ::FindWindowExA(NULL, NULL, m_strClassName, NULL);
+        if (hWnd != NULL) {
+            if (::IsIconic(hWnd))
+                ::ShowWindow(hWnd, SW_RESTORE);
+            ::BringWindowToTop(hWnd);
+            ::SetForegroundWindow(::GetLastActivePopup(hWnd));
+        }
+        return FALSE;
+    }
+
+    WNDCLASS wc = {};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = AfxGetAfxWndProc();
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = AfxGetModuleState()->m_hCurrentInstanceHandle;
+    wc.hIcon = ::LoadIconA(wc.hInstance, MAKEINTRESOURCEA(LOWORD(nID)));
+    wc.hCursor = ::LoadCursorA(NULL, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszMenuName = NULL;
+    wc.lpszClassName = m_strClassName;
+    if (!AfxRegisterClass(&wc)) {
+        AfxMessageBox("Failed to register window class!", MB_ICONHAND);
+        return FALSE;
+    }
+    return TRUE;
+}

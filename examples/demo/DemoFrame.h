@@ -1,0 +1,33 @@
+// The demo's frame: a history of demo views, its title naming the current one.
+#pragma once
+
+#include "frame/AFXFrame.h"
+
+#include <string>
+
+class DemoView;
+
+class DemoFrame : public AFXFrame {
+public:
+    AFXView* CreateDefaultView() override;
+    void UpdateFrameTitle() override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    DemoView* GetCurrentDemoView();
+    // "[Home] Notes *Counter*": the history, the current view marked.
+    std::string DescribeHistory();
+
+protected:
+    void OnViewBack();
+    void OnViewForward();
+    void OnViewNotes();
+    void OnViewCounter();
+    void OnViewHelp();
+    void OnCopyViewText();
+    void OnWorkerStart();
+    void OnAutomationWalk();
+    void OnOpenMissingFile();
+    LRESULT OnCounter(WPARAM wParam, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,245 @@
+#include "examples/demo/DemoFront.h"
+
+#include "examples/demo/DemoApp.h"
+#include "examples/demo/DemoFrame.h"
+#include "examples/demo/DemoIds.h"
+#include "platform/user/Desktop.h"
+#include "platform/user/Input.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace input = afx::platform::input;
+
+namespace {
+const char* kKeys = "keys: n new frame   b back   f forward   o notes   c counter   h help\n"
+                    "      t type text   s save   y copy   v paste   w worker   a automation\n"
+                    "      e error text  m minimize   r restore   x close frame   q exit   ? keys\n";
+constexpr DWORD kStepTimeoutMs = 5000;
+} // namespace
+
+DemoFront::DemoFront(DemoApp& app, Mode mode) : app_(app), mode_(mode) {
+    if (mode_ == Mode::Automatic)
+        mode_ = ::isatty(STDIN_FILENO) ? Mode::Interactive : Mode::Tour;
+}
+
+DemoFront::~DemoFront() { Stop(); }
+
+void DemoFront::Start() {
+    uiThread_ = GetCurrentThreadId();
+    // Keeps the loop coming back to idle time while a step waits for something that arrives
+    // without a message of its own (a child process ending).
+    ticker_ = std::thread([this] {
+        while (!stopping_.load()) {
+            PostThreadMessageA(uiThread_, WM_NULL, 0, 0);
+            Sleep(20);
+        }
+    });
+    if (mode_ == Mode::Tour) {
+        buildTour();
+        std::printf("afxdemo: scripted tour (run it on a terminal for the interactive demo)\n");
+    } else {
+        std::printf("afxdemo: interactive; type a key and Enter.\n%s", kKeys);
+        printPending_ = true;
+        reader_ = std::thread([this] { readTerminal(); });
+    }
+}
+
+void DemoFront::Stop() {
+    stopping_ = true;
+    if (ticker_.joinable())
+        ticker_.join();
+    if (reader_.joinable())
+        reader_.detach(); // blocked in a read of the terminal; it ends with the process
+    if (secondInstance_ > 0) {
+        ::waitpid(secondInstance_, nullptr, 0);
+        secondInstance_ = -1;
+    }
+}
+
+bool DemoFront::Execute() const {
+    if (mode_ == Mode::Tour)
+        return runTour();
+    return runInteractive();
+}
+
+HWND DemoFront::frameWindow(int index) const {
+    WORD cursor = 0;
+    AFXFrame* frame = app_.GetFirstFrame(cursor);
+    for (int i = 0; frame && i < index; ++i)
+        frame = app_.GetNextFrame(cursor);
+    return frame ? frame->m_hWnd : nullptr;
+}
+
+void DemoFront::nudge() const { PostThreadMessageA(uiThread_, WM_NULL, 0, 0); }
+
+void DemoFront::printDesktop() const {
+    std::string desktop = afx::platform::renderDesktop();
+    std::printf("%s", desktop.c_str());
+    app_.PrintFrames();
+    std::printf("\n");
+}
+
+bool DemoFront::runTour() const {
+    if (finished_)
+        return false;
+    if (waiting_) {
+        const Step& step = steps_[next_ - 1];
+        bool done = !step.done || step.done();
+        if (!done && GetTickCount() - waitStarted_ < kStepTimeoutMs)
+            return false;
+        if (!done)
+            std::printf("  (gave up waiting)\n");
+        printDesktop();
+        waiting_ = false;
+    }
+    if (next_ >= steps_.size()) {
+        finished_ = true;
+        return false;
+    }
+    const Step& step = steps_[next_++];
+    std::printf("== %zu. %s\n", next_, step.title.c_str());
+    step.action();
+    waiting_ = true;
+    waitStarted_ = GetTickCount();
+    nudge();
+    return true;
+}
+
+void DemoFront::buildTour() {
+    auto pick = [this](int frame, const char* path) {
+        return [this, frame, path] { input::pickMenuPath(frameWindow(frame), path); };
+    };
+    auto key = [this](UINT vk, unsigned modifiers) {
+        return [this, vk, modifiers] { input::pressKey(frameWindow(0), vk, modifiers); };
+    };
+    steps_ = {
+        {"the first frame with its default view", [] {}, nullptr},
+        {"View > Counter: a view observing the model", pick(0, "View/Counter"), nullptr},
+        {"Tools > Start worker: a thread counts to 5; every counter view hears each value",
+         pick(0, "Tools/Start worker"), [this] { return app_.GetModel().Get() == 5; }},
+        {"View > Notes: the notes view brings its own menu (see the menu bar)",
+         pick(0, "View/Notes"), nullptr},
+        {"Notes > Type sample text", pick(0, "Notes/Type sample text"), nullptr},
+        {"Alt+Left: the notes view refuses to be left while unsaved", key(VK_LEFT, input::Alt),
+         nullptr},
+        {"Ctrl+S (the notes view's own accelerator) saves to afxdemo.ini",
+         key('S', input::Control), nullptr},
+        {"Ctrl+C copies the view's text to the clipboard, Ctrl+V pastes it back",
+         [this] {
+             input::pressKey(frameWindow(0), 'C', input::Control);
+             input::pressKey(frameWindow(0), 'V', input::Control);
+             input::pressKey(frameWindow(0), 'S', input::Control);
+         },
+         nullptr},
+        {"Alt+Left: back to the counter; the default menu returns", key(VK_LEFT, input::Alt),
+         nullptr},
+        {"F1: a throwaway help view", key(VK_F1, input::None), nullptr},
+        {"Alt+Left: the help view vanishes from the history once left", key(VK_LEFT, input::Alt),
+         nullptr},
+        {"Alt+Left: back to the home view, which shows the idle function's background work",
+         key(VK_LEFT, input::Alt), nullptr},
+        {"Alt+Right: forward to the counter again", key(VK_RIGHT, input::Alt), nullptr},
+        {"Ctrl+N: a new frame that copies this frame's history, current view included",
+         key('N', input::Control), [this] { return app_.GetFrameCount() == 2; }},
+        {"Tools > Automation walk: a client counts and walks the frames by name",
+         pick(0, "Tools/Automation walk"), nullptr},
+        {"File > Open missing file: the system's error text, reported",
+         pick(0, "File/Open missing file"), nullptr},
+        {"minimize the first frame", [this] { input::minimize(frameWindow(0)); },
+         [this] { return IsIconic(frameWindow(0)) != FALSE; }},
+        {"start a second copy of the program: it finds this one, restores it and exits",
+         [this] {
+             char exe[] = "/proc/self/exe";
+             char arg[] = "--tour";
+             char* argv[] = {exe, arg, nullptr};
+             if (posix_spawn(&secondInstance_, exe, nullptr, nullptr, argv, environ) != 0)
+                 secondInstance_ = -1;
+         },
+         [this] {
+             if (secondInstance_ > 0) {
+                 int status = 0;
+                 if (::waitpid(secondInstance_, &status, WNOHANG) == secondInstance_) {
+                     secondStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                     secondInstance_ = -1;
+                     std::printf("  second copy ended with status %d\n", secondStatus_);
+                 }
+             }
+             return secondInstance_ < 0 && !IsIconic(frameWindow(0));
+         }},
+        {"File > Close frame on the second frame",
+         pick(1, "File/Close frame"), [this] { return app_.GetFrameCount() == 1; }},
+        {"File > Exit: every frame's current view is asked, then the program ends",
+         [this] {
+             std::ifstream log(app_.GetConfigDir() + "/afxdemo.log");
+             std::vector<std::string> lines;
+             for (std::string line; std::getline(log, line);)
+                 lines.push_back(line);
+             std::printf("  trace: %zu lines in %s/afxdemo.log so far; this run's header and "
+                         "first line:\n",
+                         lines.size(), app_.GetConfigDir().c_str());
+             std::size_t header = 0;
+             for (std::size_t i = 0; i < lines.size(); ++i) {
+                 if (lines[i].rfind("Log Date:", 0) == 0)
+                     header = i ? i - 1 : 0;
+             }
+             for (std::size_t i = header; i < lines.size() && i < header + 4; ++i)
+                 std::printf("    %s\n", lines[i].c_str());
+             input::pickMenuPath(frameWindow(0), "File/Exit");
+         },
+         nullptr},
+    };
+}
+
+bool DemoFront::runInteractive() const {
+    if (printPending_.exchange(false))
+        printDesktop();
+    return false;
+}
+
+void DemoFront::readTerminal() {
+    std::string line;
+    while (!stopping_.load() && std::getline(std::cin, line)) {
+        for (char c : line)
+            perform(c);
+        printPending_ = true;
+        nudge();
+    }
+    if (!stopping_.load())
+        perform('q');
+}
+
+void DemoFront::perform(char key) {
+    HWND target = GetForegroundWindow();
+    if (!target)
+        target = frameWindow(0);
+    switch (key) {
+    case 'n': input::pressKey(target, 'N', input::Control); break;
+    case 'b': input::pressKey(target, VK_LEFT, input::Alt); break;
+    case 'f': input::pressKey(target, VK_RIGHT, input::Alt); break;
+    case 'o': input::pickMenuPath(target, "View/Notes"); break;
+    case 'c': input::pickMenuPath(target, "View/Counter"); break;
+    case 'h': input::pressKey(target, VK_F1); break;
+    case 't': input::pickMenuPath(target, "Notes/Type sample text"); break;
+    case 's': input::pressKey(target, 'S', input::Control); break;
+    case 'y': input::pressKey(target, 'C', input::Control); break;
+    case 'v': input::pressKey(target, 'V', input::Control); break;
+    case 'w': input::pickMenuPath(target, "Tools/Start worker"); break;
+    case 'a': input::pickMenuPath(target, "Tools/Automation walk"); break;
+    case 'e': input::pickMenuPath(target, "File/Open missing file"); break;
+    case 'm': input::minimize(target); break;
+    case 'r': input::restore(frameWindow(0)); break;
+    case 'x': input::pickMenuPath(target, "File/Close frame"); break;
+    case 'q': input::pickMenuPath(target, "File/Exit"); break;
+    case '?': std::printf("%s", kKeys); break;
+    default: break;
+    }
+}

@@ -1,0 +1,20 @@
+// AFXObserver: the observer half of the subject/observer pair on which views rest. A subject
+// tells the observers attached to it of changes through Update.
+#pragma once
+
+#include "frame/AFXSubject.h"
+
+class AFXObserver {
+public:
+    virtual ~AFXObserver() {}
+    virtual void Update(const AFXChanged& change, AFXSubject* pSubject) {
+        (void)change;
+        (void)pSubject;
+    }
+    // A question a subject may put to one of its observers about a pointer-sized value (for
+    // instance whether the observer stands for that object). Nothing in the library asks it.
+    virtual bool IsObserving(const void* pWhat) {
+        (void)pWhat;
+        return false;
+    }
+};

@@ -1,0 +1,102 @@
+#include "platform/backend/Desktop.h"
+
+#include "platform/base/Errors.h"
+#include "platform/kernel/RuntimeDir.h"
+
+#include <strings.h>
+
+namespace afx::platform {
+
+Desktop& Desktop::instance() {
+    static Desktop desktop;
+    return desktop;
+}
+
+Desktop::~Desktop() {
+    // Stop serving before what serves goes away; records left behind are pruned by others.
+    std::unique_ptr<DesktopChannel> channel;
+    {
+        std::lock_guard lock(mutex_);
+        channel = std::move(channel_);
+    }
+    channel.reset();
+    std::lock_guard lock(mutex_);
+    executor_.reset();
+}
+
+void Desktop::setExecutor(Executor executor) {
+    auto next = executor ? std::make_shared<Executor>(std::move(executor)) : nullptr;
+    std::lock_guard lock(mutex_);
+    executor_ = std::move(next);
+}
+
+DesktopReply Desktop::serve(const DesktopRequest& request) {
+    std::shared_ptr<Executor> executor;
+    bool published;
+    {
+        std::lock_guard lock(mutex_);
+        executor = executor_;
+        published = published_.count(request.window) != 0;
+    }
+    // Only windows this process put on the desktop can be acted on from outside.
+    if (!executor || !published)
+        return DesktopReply{FALSE, ERROR_INVALID_WINDOW_HANDLE, 0, 0};
+    return (*executor)(request);
+}
+
+BOOL Desktop::publish(const DesktopRecord& record) {
+    auto dir = runtimeDirectory("desktop");
+    if (!dir)
+        return FALSE;
+    std::unique_ptr<DesktopChannel> stale; // stopped outside the lock: it may be serving
+    std::lock_guard lock(mutex_);
+    // The runtime directory can change under a running process (tests point it elsewhere),
+    // and a forked child inherits a channel that is not its own; either way a new channel is
+    // opened, or the records would name a socket nobody serves.
+    if (channel_ && (!channel_->listening() || channel_->directory() != *dir)) {
+        stale = std::move(channel_);
+        published_.clear();
+    }
+    if (!channel_) {
+        // Without a channel nobody could act on the window, so it is not published.
+        auto channel = std::make_unique<DesktopChannel>(
+            [this](const DesktopRequest& request) { return serve(request); });
+        if (!channel->listening())
+            return FALSE;
+        channel_ = std::move(channel);
+    }
+    if (!DesktopDirectory::publish(record))
+        return FALSE;
+    published_.insert(record.window);
+    return TRUE;
+}
+
+BOOL Desktop::withdraw(std::uint64_t window) {
+    std::lock_guard lock(mutex_);
+    published_.erase(window);
+    return DesktopDirectory::withdraw(window);
+}
+
+bool Desktop::isPublished(std::uint64_t window) {
+    std::lock_guard lock(mutex_);
+    return published_.count(window) != 0;
+}
+
+std::vector<DesktopRecord> Desktop::findOthers(const char* className, const char* title) {
+    std::vector<DesktopRecord> out;
+    for (auto& record : DesktopDirectory::listOthers()) {
+        if (className && ::strcasecmp(record.className.c_str(), className) != 0)
+            continue;
+        if (title && record.title != title)
+            continue;
+        out.push_back(std::move(record));
+    }
+    return out;
+}
+
+std::optional<DesktopReply> Desktop::ask(const DesktopProcess& process, std::uint64_t window,
+                                         DesktopOp op, std::int64_t arg) {
+    return DesktopChannel::send(process, DesktopRequest{op, window, arg}, kRequestTimeout);
+}
+
+} // namespace afx::platform

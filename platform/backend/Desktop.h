@@ -1,0 +1,63 @@
+// This process's place on the desktop shared by the user's processes: it publishes the records
+// of its top-level windows, answers other processes' requests about them through the request
+// channel, and finds and asks about the windows of other processes.
+//
+// The channel is opened with the first published window. A request that arrives is handed to
+// the executor that the window layer installs; the executor carries it out on the window's own
+// thread and answers within its own bound. Without an executor, requests are refused.
+#pragma once
+
+#include "platform/backend/DesktopChannel.h"
+#include "platform/backend/DesktopDirectory.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace afx::platform {
+
+class Desktop {
+public:
+    using Executor = DesktopChannel::Handler;
+
+    static Desktop& instance();
+
+    // Installs (or with null removes) what carries out requests from other processes.
+    void setExecutor(Executor executor);
+
+    // Publishes or refreshes the record of one of this process's top-level windows.
+    BOOL publish(const DesktopRecord& record);
+    BOOL withdraw(std::uint64_t window);
+
+    // Whether a window of this process is published (so others may act on it).
+    bool isPublished(std::uint64_t window);
+
+    // The windows of other live processes whose class matches without regard to case and
+    // whose title matches exactly (null: any), oldest first.
+    std::vector<DesktopRecord> findOthers(const char* className, const char* title);
+
+    // Asks a window's process; nothing, with the last error set, when it cannot answer.
+    std::optional<DesktopReply> ask(const DesktopProcess& process, std::uint64_t window,
+                                    DesktopOp op, std::int64_t arg = 0);
+
+    // How long a request to another process may take, end to end.
+    static constexpr std::chrono::milliseconds kRequestTimeout{3000};
+    // How long the service waits for the window's thread to carry a request out.
+    static constexpr std::chrono::milliseconds kExecuteTimeout{2000};
+
+    ~Desktop();
+
+private:
+    Desktop() = default;
+    DesktopReply serve(const DesktopRequest& request);
+
+    std::mutex mutex_;
+    std::shared_ptr<Executor> executor_;
+    std::unique_ptr<DesktopChannel> channel_;
+    std::set<std::uint64_t> published_;
+};
+
+} // namespace afx::platform

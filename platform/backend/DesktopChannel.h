@@ -1,0 +1,82 @@
+// The desktop's request channel: each process that publishes windows listens on a Unix socket
+// in the runtime directory's "desktop" area ("<pid>-<start time>.sock"), and another process of
+// the same user sends it small requests about one of its windows (query, restore, bring to top,
+// set foreground, last active pop-up) and waits, boundedly, for the answer.
+//
+// The service thread only receives and answers; the handler decides how a request is carried
+// out (the window layer hands it to the window's own thread and waits for its loop to do it).
+// A peer is served only when the kernel says it runs as this user; the same check is made of
+// the listener by the sender. No call waits longer than its timeout, whatever the peer does.
+#pragma once
+
+#include "platform/backend/DesktopDirectory.h"
+#include "platform/base/Types.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+
+namespace afx::platform {
+
+enum class DesktopOp : std::uint32_t {
+    Query = 1, // answers the window's state bits; FALSE when it is gone
+    Restore,
+    BringToTop,
+    SetForeground,
+    LastActivePopup, // value: the pop-up's handle value in its process
+};
+
+struct DesktopRequest {
+    DesktopOp op = DesktopOp::Query;
+    std::uint64_t window = 0;
+    std::int64_t arg = 0;
+};
+
+struct DesktopReply {
+    BOOL result = FALSE;
+    DWORD lastError = 0;
+    std::uint32_t state = 0;
+    std::uint64_t value = 0;
+};
+
+class DesktopChannel {
+public:
+    using Handler = std::function<DesktopReply(const DesktopRequest&)>;
+
+    // Starts listening for this process; listening() says whether that worked.
+    explicit DesktopChannel(Handler handler);
+    ~DesktopChannel();
+    DesktopChannel(const DesktopChannel&) = delete;
+    DesktopChannel& operator=(const DesktopChannel&) = delete;
+
+    bool listening() const;
+    // The directory the socket is in ("" when not listening).
+    std::string directory() const;
+
+    // Sends one request to a process and waits at most `timeout` for its answer. Nothing, with
+    // the last error set, when the peer is gone, refuses, is not of this user or does not
+    // answer in time (ERROR_TIMEOUT).
+    static std::optional<DesktopReply> send(const DesktopProcess& peer,
+                                            const DesktopRequest& request,
+                                            std::chrono::milliseconds timeout);
+
+    // The exchange itself, over a socket already connected to a process's channel.
+    static std::optional<DesktopReply> exchange(int socket, const DesktopRequest& request,
+                                                std::chrono::milliseconds timeout);
+
+    // Whether a peer with these kernel credentials may talk to this process.
+    static bool acceptsPeer(const ucred& credentials);
+
+    // How long the service waits for a connected peer to send its request.
+    static constexpr std::chrono::milliseconds kReceiveTimeout{1000};
+
+private:
+    struct Service;
+    std::unique_ptr<Service> service_;
+};
+
+} // namespace afx::platform

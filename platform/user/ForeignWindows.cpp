@@ -1,0 +1,155 @@
+#include "platform/user/ForeignWindows.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/HandleTable.h"
+#include "platform/user/Window.h"
+
+#include <strings.h>
+
+namespace afx::platform {
+
+namespace {
+
+// Above any index the window table could reach.
+constexpr std::uint32_t kForeignIndexBase = 0x80000000u;
+
+std::mutex& tableLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Every foreign window a handle was made for, by index; never shrinks, so a handle keeps
+// naming the same window.
+std::vector<ForeignWindow>& entries() {
+    static std::vector<ForeignWindow> list;
+    return list;
+}
+
+HWND handleAt(std::size_t index) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
+        detail::encodeHandle(HandleKind::Window, kForeignIndexBase + std::uint32_t(index), 1)));
+}
+
+bool sameWindow(const ForeignWindow& a, const ForeignWindow& b) {
+    return a.processId == b.processId && a.id == b.id;
+}
+
+} // namespace
+
+bool ForeignWindows::isForeignHandle(HWND hwnd) {
+    auto d = detail::decodeHandle(hwnd);
+    return d.valid && d.kind == HandleKind::Window && (d.index & kForeignIndexBase) != 0;
+}
+
+HWND ForeignWindows::handleFor(const ForeignWindow& window) {
+    std::lock_guard lock(tableLock());
+    auto& list = entries();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (sameWindow(list[i], window)) {
+            list[i] = window;
+            return handleAt(i);
+        }
+    }
+    list.push_back(window);
+    return handleAt(list.size() - 1);
+}
+
+std::optional<ForeignWindow> ForeignWindows::known(HWND hwnd) {
+    if (!isForeignHandle(hwnd))
+        return std::nullopt;
+    auto d = detail::decodeHandle(hwnd);
+    std::lock_guard lock(tableLock());
+    std::size_t index = d.index - kForeignIndexBase;
+    if (d.generation != 1 || index >= entries().size())
+        return std::nullopt;
+    return entries()[index];
+}
+
+std::optional<ForeignWindow> ForeignWindows::current(HWND hwnd) {
+    auto window = known(hwnd);
+    if (!window)
+        return std::nullopt;
+    for (auto& found : backend().findForeignWindows(nullptr, nullptr))
+        if (sameWindow(found, *window))
+            return std::move(found);
+    return std::nullopt;
+}
+
+HWND ForeignWindows::findAfter(HWND after, LPCSTR className, LPCSTR title) {
+    std::optional<ForeignWindow> start;
+    if (after) {
+        start = known(after);
+        if (!start) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+    }
+    bool passed = !start;
+    for (const auto& found : backend().findForeignWindows(nullptr, nullptr)) {
+        if (!passed) {
+            passed = sameWindow(found, *start);
+            continue;
+        }
+        // The same matching rules as for this process's windows: class without regard to case.
+        if (className && ::strcasecmp(found.className.c_str(), className) != 0)
+            continue;
+        if (title && found.title != title)
+            continue;
+        return handleFor(found);
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
+BOOL ForeignWindows::isWindow(HWND hwnd) {
+    return current(hwnd) ? TRUE : FALSE;
+}
+
+BOOL ForeignWindows::isIconic(HWND hwnd) {
+    auto window = current(hwnd);
+    return window && window->minimized ? TRUE : FALSE;
+}
+
+BOOL ForeignWindows::request(HWND hwnd, ForeignRequest what) {
+    auto window = current(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return backend().requestForeignWindow(*window, what) ? TRUE : FALSE;
+}
+
+BOOL ForeignWindows::showWindow(HWND hwnd, int nCmdShow) {
+    if (nCmdShow != SW_RESTORE && nCmdShow != SW_SHOWNORMAL) {
+        // Another process's window is only ever brought back, never hidden or moved from here.
+        SetLastError(isWindow(hwnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    auto window = current(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    backend().requestForeignWindow(*window, ForeignRequest::Restore);
+    return window->visible ? TRUE : FALSE;
+}
+
+BOOL ForeignWindows::bringToTop(HWND hwnd) {
+    return request(hwnd, ForeignRequest::BringToTop);
+}
+
+BOOL ForeignWindows::setForeground(HWND hwnd) {
+    return request(hwnd, ForeignRequest::SetForeground);
+}
+
+HWND ForeignWindows::lastActivePopup(HWND hwnd) {
+    // Which of its pop-ups was last active only the owning process knows; it activates that
+    // pop-up itself when asked to bring the window to the foreground.
+    if (!current(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return hwnd;
+}
+
+} // namespace afx::platform

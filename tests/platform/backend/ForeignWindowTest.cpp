@@ -1,0 +1,152 @@
+// Windows of another process, reached through the ordinary window calls.
+#include "platform/Win32.h"
+#include "platform/user/ForeignWindows.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
+#include "tests/support/PlatformTest.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace afx::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kClass = "Owner Class";
+
+std::vector<std::string> journal;
+
+LRESULT CALLBACK recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SHOWWINDOW:
+        journal.push_back(wParam ? "show" : "hide");
+        break;
+    case WM_SIZE:
+        journal.push_back(wParam == SIZE_RESTORED ? "size restored" : "size other");
+        break;
+    case WM_ACTIVATE:
+        journal.push_back(LOWORD(wParam) == WA_INACTIVE ? "inactive" : "active");
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+HWND createWindow(const char* title) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = recordingProc;
+    wc.lpszClassName = kClass;
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, kClass, title, WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL, NULL,
+                           NULL);
+}
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    MSG msg;
+    for (;;) {
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        platform::waitMessageFor(50);
+    }
+}
+
+// A program whose window the user has minimized; it reports what its loop saw once the window
+// is back and active, and stays until it is killed.
+AFX_CHILD_MAIN(window_owner) {
+    HWND hwnd = createWindow("owner");
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    ShowWindow(hwnd, SW_MINIMIZE);
+    pumpUntil([] { return false; }, 20ms);
+    journal.clear();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    bool back = pumpUntil(
+        [&] {
+            return !IsIconic(hwnd) && GetForegroundWindow() == hwnd && GetActiveWindow() == hwnd;
+        },
+        20s);
+    std::string seen;
+    for (const auto& j : journal)
+        seen += (seen.empty() ? "" : ",") + j;
+    std::printf("%s %s\n", back ? "back" : "still-minimized", seen.c_str());
+    std::fflush(stdout);
+    // Still there for whatever else the test asks, until it ends this process.
+    pumpUntil([] { return false; }, 30s);
+    return 0;
+}
+
+class ForeignWindowTest : public PlatformTest {};
+
+TEST_F(ForeignWindowTest, WindowOfAnotherProcessIsFoundAfterOwnAndBroughtBack) {
+    ChildProcess owner("window_owner", {}, true);
+    std::string line;
+    ASSERT_TRUE(owner.readLine(line, 20s));
+    ASSERT_EQ(line, "ready");
+
+    HWND mine = createWindow("mine");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(FindWindowExA(NULL, NULL, "OWNER class", NULL), mine) << "own windows come first";
+    HWND theirs = FindWindowExA(NULL, mine, kClass, NULL);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_NE(theirs, mine);
+    EXPECT_EQ(FindWindowExA(NULL, NULL, kClass, "owner"), theirs);
+    EXPECT_EQ(FindWindowExA(NULL, theirs, kClass, NULL), nullptr);
+    EXPECT_EQ(FindWindowExA(NULL, NULL, "No Such Class", NULL), nullptr);
+    EXPECT_EQ(FindWindowExA(NULL, mine, kClass, NULL), theirs)
+        << "the same window, the same handle";
+
+    EXPECT_TRUE(IsWindow(theirs));
+    EXPECT_TRUE(IsIconic(theirs));
+    EXPECT_EQ(GetLastActivePopup(theirs), theirs);
+    EXPECT_FALSE(ShowWindow(theirs, SW_HIDE)) << "another process's window is not hidden from here";
+    EXPECT_TRUE(ShowWindow(theirs, SW_RESTORE));
+    EXPECT_TRUE(BringWindowToTop(theirs));
+    EXPECT_TRUE(SetForegroundWindow(GetLastActivePopup(theirs)));
+
+    ASSERT_TRUE(owner.readLine(line, 20s));
+    EXPECT_EQ(line.rfind("back ", 0), 0u) << line;
+    const std::string seen = "," + line.substr(5) + ",";
+    EXPECT_NE(seen.find(",size restored,"), std::string::npos) << line;
+    EXPECT_NE(seen.find(",active,"), std::string::npos) << line;
+    owner.kill(SIGKILL);
+    owner.wait(20s);
+
+    EXPECT_FALSE(IsWindow(theirs));
+    EXPECT_FALSE(IsIconic(theirs));
+    EXPECT_FALSE(SetForegroundWindow(theirs));
+    EXPECT_EQ(FindWindowExA(NULL, mine, kClass, NULL), nullptr);
+    EXPECT_TRUE(DestroyWindow(mine));
+}
+
+TEST_F(ForeignWindowTest, ForgedForeignHandlesNameNothing) {
+    // Handles in the foreign range that were never handed out, and one of a stale generation.
+    HWND forged = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
+        platform::detail::encodeHandle(platform::HandleKind::Window, 0x80001234u, 1)));
+    HWND staleGeneration = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
+        platform::detail::encodeHandle(platform::HandleKind::Window, 0x80000000u, 7)));
+    for (HWND h : {forged, staleGeneration}) {
+        EXPECT_TRUE(platform::ForeignWindows::isForeignHandle(h));
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_FALSE(IsIconic(h));
+        EXPECT_FALSE(ShowWindow(h, SW_RESTORE));
+        EXPECT_FALSE(BringWindowToTop(h));
+        EXPECT_FALSE(SetForegroundWindow(h));
+        EXPECT_EQ(GetLastActivePopup(h), nullptr);
+        EXPECT_EQ(FindWindowExA(NULL, h, NULL, NULL), nullptr);
+    }
+}
+
+} // namespace
+} // namespace afx::test

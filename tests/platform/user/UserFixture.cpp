@@ -1,0 +1,105 @@
+#include "tests/platform/user/UserFixture.h"
+
+namespace afx::test {
+
+std::mutex UserTest::lock_;
+std::vector<Received> UserTest::log_;
+std::map<UINT, std::function<LRESULT(HWND, WPARAM, LPARAM)>> UserTest::answers_;
+
+void UserTest::SetUp() {
+    PlatformTest::SetUp();
+    clearReceived();
+    {
+        std::lock_guard lock(lock_);
+        answers_.clear();
+    }
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &recordingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kClass;
+    ASSERT_NE(RegisterClassA(&wc), 0);
+}
+
+void UserTest::TearDown() {
+    // Whatever a test left behind is destroyed here, so a failing test does not leak into
+    // the next one; the live-count check below still sees anything freed twice or leaked.
+    for (HWND h = FindWindowExA(nullptr, nullptr, kClass, nullptr); h;
+         h = FindWindowExA(nullptr, nullptr, kClass, nullptr))
+        if (!DestroyWindow(h))
+            break;
+    pump();
+    UnregisterClassA(kClass, GetModuleHandleA(nullptr));
+    {
+        std::lock_guard lock(lock_);
+        answers_.clear();
+    }
+    PlatformTest::TearDown();
+}
+
+HWND UserTest::makeWindow(const char* title, DWORD style, HWND owner, HMENU menu) {
+    return CreateWindowExA(0, kClass, title, style, 10, 20, 300, 200, owner, menu,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+HWND UserTest::makeChild(HWND parent, int id, DWORD style) {
+    return CreateWindowExA(0, kClass, "child", WS_CHILD | style, 1, 2, 30, 40, parent,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+void UserTest::pump(HACCEL accelerators, HWND acceleratorWindow) {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            return;
+        }
+        if (accelerators && TranslateAcceleratorA(acceleratorWindow, accelerators, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+std::vector<Received> UserTest::received(UINT message) const {
+    std::lock_guard lock(lock_);
+    std::vector<Received> out;
+    for (auto& r : log_)
+        if (!message || r.message == message)
+            out.push_back(r);
+    return out;
+}
+
+std::vector<UINT> UserTest::messageNumbers(HWND hwnd) const {
+    std::lock_guard lock(lock_);
+    std::vector<UINT> out;
+    for (auto& r : log_)
+        if (!hwnd || r.hwnd == hwnd)
+            out.push_back(r.message);
+    return out;
+}
+
+void UserTest::clearReceived() {
+    std::lock_guard lock(lock_);
+    log_.clear();
+}
+
+void UserTest::answer(UINT message, std::function<LRESULT(HWND, WPARAM, LPARAM)> handler) {
+    std::lock_guard lock(lock_);
+    answers_[message] = std::move(handler);
+}
+
+LRESULT CALLBACK UserTest::recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::function<LRESULT(HWND, WPARAM, LPARAM)> handler;
+    {
+        std::lock_guard lock(lock_);
+        log_.push_back(Received{hwnd, message, wParam, lParam});
+        if (auto it = answers_.find(message); it != answers_.end())
+            handler = it->second;
+    }
+    if (handler)
+        return handler(hwnd, wParam, lParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+} // namespace afx::test
