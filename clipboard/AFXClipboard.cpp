@@ -30,8 +30,6 @@ const WNDCLASSA& UtilityClass() {
 AFXClipboard::AFXClipboard()
     : m_nOpenCount(0), m_pWnd(nullptr), m_bOwnsWindow(FALSE), m_bEmptied(FALSE) {}
 
-AFXClipboard::~AFXClipboard() = default;
-
 int AFXClipboard::CountFormats() {
     return ::CountClipboardFormats();
 }
