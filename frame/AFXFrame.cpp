@@ -323,7 +323,8 @@ int AFXFrame::SetView(int nIndex) {
     if (nIndex == m_nCurrentView)
         return nIndex;
 
-    AFXView* pLeft = m_views[std::size_t(m_nCurrentView)];
+    const bool currentValid = m_nCurrentView >= 0 && m_nCurrentView < int(m_views.size());
+    AFXView* pLeft = currentValid ? m_views[std::size_t(m_nCurrentView)] : NULL;
     DeletionWatch left(pLeft);
     if (pLeft != NULL && !pLeft->HideView())
         return m_nCurrentView;

@@ -3,8 +3,8 @@
 // channel, and finds and asks about the windows of other processes.
 //
 // The channel is opened with the first published window. A request that arrives is handed to
-// the executor that the window layer installs; the executor carries it out on the window's own
-// thread and answers within its own bound. Without an executor, requests are refused.
+// the executor installed for it (DesktopMirror's queues it to the window's own thread as input,
+// so the answer never waits for that thread). Without an executor, requests are refused.
 #pragma once
 
 #include "platform/backend/DesktopChannel.h"
@@ -45,8 +45,6 @@ public:
 
     // How long a request to another process may take, end to end.
     static constexpr std::chrono::milliseconds kRequestTimeout{3000};
-    // How long the service waits for the window's thread to carry a request out.
-    static constexpr std::chrono::milliseconds kExecuteTimeout{2000};
 
     ~Desktop();
 

@@ -36,7 +36,7 @@ struct ReplyWire {
 };
 
 bool knownOp(std::uint32_t op) {
-    return op >= std::uint32_t(DesktopOp::Query) && op <= std::uint32_t(DesktopOp::LastActivePopup);
+    return op >= std::uint32_t(DesktopOp::Query) && op <= std::uint32_t(DesktopOp::SetForeground);
 }
 
 class Fd {

@@ -1,7 +1,7 @@
 // The desktop's request channel: each process that publishes windows listens on a Unix socket
 // in the runtime directory's "desktop" area ("<pid>-<start time>.sock"), and another process of
 // the same user sends it small requests about one of its windows (query, restore, bring to top,
-// set foreground, last active pop-up) and waits, boundedly, for the answer.
+// set foreground) and waits, boundedly, for the answer.
 //
 // The service thread only receives and answers; the handler decides how a request is carried
 // out (the window layer hands it to the window's own thread and waits for its loop to do it).
@@ -27,7 +27,6 @@ enum class DesktopOp : std::uint32_t {
     Restore,
     BringToTop,
     SetForeground,
-    LastActivePopup, // value: the pop-up's handle value in its process
 };
 
 struct DesktopRequest {

@@ -112,9 +112,6 @@ DesktopReply DesktopMirror::carryOut(const DesktopRequest& request) {
         // A click on a window with an active pop-up goes to the pop-up.
         done = input::activate(GetLastActivePopup(hwnd));
         break;
-    case DesktopOp::LastActivePopup:
-        done = TRUE;
-        break;
     }
     return DesktopReply{done, done ? 0 : GetLastError(), state, request.window};
 }

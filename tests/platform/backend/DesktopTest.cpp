@@ -408,6 +408,23 @@ TEST_F(DesktopTest, UnresponsivePeersTimeOut) {
     cv.notify_all();
 }
 
+TEST_F(DesktopTest, ChannelWorksInARuntimeDirectoryTooDeepForASocketAddress) {
+    std::string deep = temp().file(std::string(60, 'd') + "/" + std::string(60, 'e'));
+    std::filesystem::create_directories(deep);
+    std::filesystem::permissions(temp().file(std::string(60, 'd')),
+                                 std::filesystem::perms::owner_all);
+    std::filesystem::permissions(deep, std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    ASSERT_GT(desktopDir().size(), sizeof(sockaddr_un{}.sun_path));
+    DesktopChannel channel([](const DesktopRequest& rq) {
+        return DesktopReply{TRUE, 0, 0, rq.window};
+    });
+    ASSERT_TRUE(channel.listening());
+    auto reply = DesktopChannel::send(DesktopDirectory::self(), {DesktopOp::Query, kWindow, 0}, 3s);
+    ASSERT_TRUE(reply.has_value()) << GetLastError();
+    EXPECT_EQ(reply->value, kWindow);
+}
+
 TEST_F(DesktopTest, DeadOrMissingPeerFailsAtOnce) {
     DesktopProcess ghost = DesktopDirectory::self();
     ghost.startTime += 1;

@@ -87,7 +87,41 @@ AFX_CHILD_MAIN(window_owner) {
     return 0;
 }
 
+// A program with a dialog-like pop-up that was last active before the program lost the
+// activation; the pop-up is what should come to the foreground.
+AFX_CHILD_MAIN(popup_owner) {
+    HWND main = createWindow("main");
+    ShowWindow(main, SW_SHOWNORMAL);
+    HWND popup =
+        CreateWindowExA(0, kClass, "popup", WS_POPUP, 0, 0, 100, 100, main, NULL, NULL, NULL);
+    ShowWindow(popup, SW_SHOW);
+    SetActiveWindow(popup);
+    SetActiveWindow(NULL);
+    pumpUntil([] { return false; }, 20ms);
+    if (GetLastActivePopup(main) != popup || GetActiveWindow() != NULL)
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    bool front = pumpUntil([&] { return GetForegroundWindow() == popup; }, 20s);
+    std::printf("%s\n", front ? "popup in front" : "popup behind");
+    std::fflush(stdout);
+    pumpUntil([] { return false; }, 30s);
+    return 0;
+}
+
 class ForeignWindowTest : public PlatformTest {};
+
+TEST_F(ForeignWindowTest, ForegroundGoesToTheLastActivePopupOfTheOtherProcess) {
+    ChildProcess owner("popup_owner", {}, true);
+    std::string line;
+    ASSERT_TRUE(owner.readLine(line, 20s)) << "exit " << owner.wait(1s);
+    ASSERT_EQ(line, "ready");
+    HWND theirs = FindWindowExA(NULL, NULL, kClass, "main");
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_TRUE(SetForegroundWindow(GetLastActivePopup(theirs)));
+    ASSERT_TRUE(owner.readLine(line, 20s));
+    EXPECT_EQ(line, "popup in front");
+}
 
 TEST_F(ForeignWindowTest, WindowOfAnotherProcessIsFoundAfterOwnAndBroughtBack) {
     ChildProcess owner("window_owner", {}, true);
