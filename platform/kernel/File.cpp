@@ -1,5 +1,6 @@
 #include "platform/kernel/File.h"
 
+#include "platform/kernel/FileLock.h"
 #include "platform/kernel/FileObject.h"
 
 #include <cctype>
@@ -51,13 +52,8 @@ namespace {
 constexpr off_t kShareBase = off_t(0x7FFFFFFF00000000LL);
 enum ShareSlot { kReads, kWrites, kDeniesRead, kDeniesWrite };
 
-int setRecord(int fd, ShareSlot slot) {
-    struct flock lk {};
-    lk.l_type = F_RDLCK;
-    lk.l_whence = SEEK_SET;
-    lk.l_start = kShareBase + slot;
-    lk.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &lk);
+bool setRecord(int fd, ShareSlot slot) {
+    return setFileLock(fd, F_RDLCK, false, kShareBase + slot, 1);
 }
 
 // Whether another open holds the record; an open never sees its own records.
@@ -83,7 +79,7 @@ bool claimSharing(int fd, bool reads, bool writes, DWORD share) {
     const std::pair<bool, ShareSlot> mine[] = {
         {reads, kReads}, {writes, kWrites}, {denyRead, kDeniesRead}, {denyWrite, kDeniesWrite}};
     for (const auto& [wanted, slot] : mine) {
-        if (wanted && setRecord(fd, slot) != 0)
+        if (wanted && !setRecord(fd, slot))
             return lockingUnsupported(errno);
     }
     if ((reads && heldByOther(fd, kDeniesRead)) || (writes && heldByOther(fd, kDeniesWrite)) ||

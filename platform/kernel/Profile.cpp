@@ -1,6 +1,7 @@
 #include "platform/kernel/Profile.h"
 
 #include "platform/base/Errors.h"
+#include "platform/kernel/FileLock.h"
 #include "platform/kernel/IniFile.h"
 #include "platform/kernel/RuntimeDir.h"
 
@@ -267,14 +268,9 @@ public:
             setLastErrorFromErrno();
             return false;
         }
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-            if (errno != EINTR) {
-                setLastErrorFromErrno();
-                return false;
-            }
+        if (!setFileLock(fd_, F_WRLCK, true)) {
+            setLastErrorFromErrno();
+            return false;
         }
         return true;
     }
