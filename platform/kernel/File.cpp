@@ -135,6 +135,23 @@ std::shared_ptr<FileObject> findFile(HANDLE h) {
     return findKernelObjectAs<FileObject>(h);
 }
 
+// The open file a transfer goes to, if the handle names one that was opened with the rights the
+// transfer needs and the buffer is there; null, with the last error set, otherwise.
+std::shared_ptr<FileObject> findFileFor(HANDLE h, DWORD rights, LPCVOID buffer, DWORD size) {
+    auto file = findFile(h);
+    if (!file)
+        return nullptr;
+    if (!(file->access() & rights)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    if (!buffer && size) {
+        SetLastError(ERROR_NOACCESS);
+        return nullptr;
+    }
+    return file;
+}
+
 } // namespace
 
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
@@ -252,17 +269,9 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
     if (lpNumberOfBytesRead)
         *lpNumberOfBytesRead = 0;
-    auto file = findFile(hFile);
+    auto file = findFileFor(hFile, kReadRights, lpBuffer, nNumberOfBytesToRead);
     if (!file)
         return FALSE;
-    if (!(file->access() & kReadRights)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToRead) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
     ssize_t n;
     do
         n = ::read(file->fd(), lpBuffer, nNumberOfBytesToRead);
@@ -280,17 +289,9 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED) {
     if (lpNumberOfBytesWritten)
         *lpNumberOfBytesWritten = 0;
-    auto file = findFile(hFile);
+    auto file = findFileFor(hFile, kWriteRights, lpBuffer, nNumberOfBytesToWrite);
     if (!file)
         return FALSE;
-    if (!(file->access() & kWriteRights)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToWrite) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
     // Synchronous: the call returns once every byte is written or the device refuses more.
     const char* p = static_cast<const char*>(lpBuffer);
     DWORD done = 0;
@@ -384,13 +385,9 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
 }
 
 BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
-    auto file = findFile(hFile);
+    auto file = findFileFor(hFile, kWriteRights, nullptr, 0);
     if (!file)
         return FALSE;
-    if (!(file->access() & kWriteRights)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     int rc = ::isatty(file->fd()) ? ::tcdrain(file->fd()) : ::fsync(file->fd());
     if (rc != 0 && errno != EINVAL && errno != EROFS) { // pipes and the like hold nothing back
         setLastErrorFromErrno();
