@@ -28,9 +28,7 @@ const WNDCLASSA& UtilityClass() {
 } // namespace
 
 AFXClipboard::AFXClipboard()
-    : m_nOpenCount(0), m_pWnd(NULL), m_bOwnsWindow(FALSE), m_bEmptied(FALSE) {}
-
-AFXClipboard::~AFXClipboard() {}
+    : m_nOpenCount(0), m_pWnd(nullptr), m_bOwnsWindow(FALSE), m_bEmptied(FALSE) {}
 
 int AFXClipboard::CountFormats() {
     return ::CountClipboardFormats();
@@ -40,9 +38,9 @@ std::string AFXClipboard::GetString() {
     std::string strText;
     Open();
     HANDLE hData = ::GetClipboardData(CF_TEXT);
-    if (hData != NULL) {
+    if (hData != nullptr) {
         const char* p = static_cast<const char*>(::GlobalLock(hData));
-        if (p != NULL) {
+        if (p != nullptr) {
             // A block without its zero ends at its size, never beyond.
             strText.assign(p, ::strnlen(p, ::GlobalSize(hData)));
             ::GlobalUnlock(hData);
@@ -70,7 +68,7 @@ void AFXClipboard::Close() {
     ::CloseClipboard();
     if (m_bOwnsWindow) {
         delete m_pWnd;
-        m_pWnd = NULL;
+        m_pWnd = nullptr;
         m_bOwnsWindow = FALSE;
     }
 }
@@ -86,9 +84,9 @@ int AFXClipboard::GetText(char* pszBuffer, int nBufferSize) {
     int nLength = 0;
     Open();
     HANDLE hData = ::GetClipboardData(CF_TEXT);
-    if (hData != NULL && pszBuffer != NULL && nBufferSize >= 1) {
+    if (hData != nullptr && pszBuffer != nullptr && nBufferSize >= 1) {
         const char* p = static_cast<const char*>(::GlobalLock(hData));
-        if (p != NULL) {
+        if (p != nullptr) {
             SIZE_T nMax = ::GlobalSize(hData);
             if (nMax > SIZE_T(nBufferSize - 1))
                 nMax = SIZE_T(nBufferSize - 1);
@@ -110,10 +108,10 @@ BOOL AFXClipboard::IsFormatAvailable(UINT nFormat) {
 void AFXClipboard::Open() {
     if (m_nOpenCount == 0) {
         CWinThread* pThread = AfxGetThread();
-        m_pWnd = pThread != NULL ? pThread->GetMainWnd() : NULL;
-        if (m_pWnd == NULL)
+        m_pWnd = pThread != nullptr ? pThread->GetMainWnd() : nullptr;
+        if (m_pWnd == nullptr)
             CreateUtilityWindow();
-        ::OpenClipboard(m_pWnd != NULL ? m_pWnd->GetSafeHwnd() : NULL);
+        ::OpenClipboard(m_pWnd != nullptr ? m_pWnd->GetSafeHwnd() : nullptr);
         m_bEmptied = FALSE;
     }
     ++m_nOpenCount;
@@ -129,7 +127,7 @@ void AFXClipboard::SetData(UINT nFormat, HANDLE hData) {
 void AFXClipboard::SetText(const char* pszText, UINT nLength) {
     // The zero that ends the text is written here rather than copied from the caller, so a
     // text that lacks it is neither over-read nor stored unterminated.
-    if (pszText != NULL)
+    if (pszText != nullptr)
         PutCopy(CF_TEXT, pszText, nLength, true);
 }
 
@@ -148,7 +146,7 @@ UINT AFXClipboard::RegisterFormat(const char* pszName) {
 }
 
 void AFXClipboard::SetBytes(UINT nFormat, const void* pData, UINT nSize) {
-    if (pData != NULL || nSize == 0)
+    if (pData != nullptr || nSize == 0)
         PutCopy(nFormat, pData, nSize, false);
 }
 
@@ -167,15 +165,15 @@ void AFXClipboard::CreateUtilityWindow() {
     }
 
     m_pWnd = new (std::nothrow) CWnd;
-    if (m_pWnd == NULL)
+    if (m_pWnd == nullptr)
         return;
     CRect rect(0, 0, 0, 0);
-    if (m_pWnd->Create(kUtilityClass, "", 0, rect, NULL, 0, NULL)) {
+    if (m_pWnd->Create(kUtilityClass, "", 0, rect, nullptr, 0, nullptr)) {
         m_bOwnsWindow = TRUE;
     } else {
         // A window object without a window would be kept by nobody: let it go now.
         delete m_pWnd;
-        m_pWnd = NULL;
+        m_pWnd = nullptr;
     }
 }
 
@@ -189,10 +187,10 @@ void AFXClipboard::EmptyForFirstWrite() {
 void AFXClipboard::PutCopy(UINT nFormat, const void* pData, SIZE_T nSize, bool bTerminate) {
     SIZE_T nBlock = nSize + (bTerminate ? 1 : 0);
     Open();
-    HGLOBAL hBlock = nBlock >= nSize ? ::GlobalAlloc(GMEM_MOVEABLE, nBlock) : NULL;
-    if (hBlock != NULL) {
+    HGLOBAL hBlock = nBlock >= nSize ? ::GlobalAlloc(GMEM_MOVEABLE, nBlock) : nullptr;
+    if (hBlock != nullptr) {
         char* p = static_cast<char*>(::GlobalLock(hBlock));
-        if (p == NULL) {
+        if (p == nullptr) {
             ::GlobalFree(hBlock);
             Close();
             return;
@@ -202,7 +200,7 @@ void AFXClipboard::PutCopy(UINT nFormat, const void* pData, SIZE_T nSize, bool b
         if (bTerminate)
             p[nSize] = '\0';
         EmptyForFirstWrite();
-        if (::SetClipboardData(nFormat, hBlock) != NULL) {
+        if (::SetClipboardData(nFormat, hBlock) != nullptr) {
             ::GlobalUnlock(hBlock);
         } else {
             ::GlobalUnlock(hBlock);

@@ -21,7 +21,7 @@ class CWnd;
 class AFXClipboard {
 public:
     AFXClipboard();
-    ~AFXClipboard();
+    ~AFXClipboard() = default;
 
     virtual int CountFormats();
     virtual std::string GetString();

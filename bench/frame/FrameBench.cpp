@@ -87,14 +87,14 @@ END_MESSAGE_MAP()
 
 template <class App> void routeCommand(benchmark::State& state, UINT id) {
     App app;
-    AFXFrame* frame = app.GetFrame(NULL, true);
-    if (frame == NULL) {
+    AFXFrame* frame = app.GetFrame(nullptr, true);
+    if (frame == nullptr) {
         state.SkipWithError("no frame");
         return;
     }
-    frame->OnCmdMsg(id, CN_COMMAND, NULL, NULL); // map indexes are built on first use
+    frame->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); // map indexes are built on first use
     for (auto _ : state)
-        benchmark::DoNotOptimize(frame->OnCmdMsg(id, CN_COMMAND, NULL, NULL));
+        benchmark::DoNotOptimize(frame->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr));
     if (app.hits == 0)
         state.SkipWithError("the command never reached the application");
     app.ExitInstance();
@@ -109,9 +109,9 @@ void BM_Route500(benchmark::State& state) {
 
 // A registered frame whose history holds n views.
 AFXFrame* frameWithHistory(AFXApp& app, int n) {
-    AFXFrame* frame = app.GetFrame(NULL, true);
-    if (frame == NULL)
-        return NULL;
+    AFXFrame* frame = app.GetFrame(nullptr, true);
+    if (frame == nullptr)
+        return nullptr;
     for (int i = 1; i < n; ++i)
         frame->PushViewWithoutShow(new BenchView(frame));
     return frame;
@@ -123,7 +123,7 @@ void BM_AddView(benchmark::State& state) {
     SmallApp app;
     const int n = int(state.range(0));
     AFXFrame* frame = frameWithHistory(app, n);
-    if (frame == NULL) {
+    if (frame == nullptr) {
         state.SkipWithError("no frame");
         return;
     }
@@ -142,7 +142,7 @@ void BM_BackForward(benchmark::State& state) {
     SmallApp app;
     const int n = int(state.range(0));
     AFXFrame* frame = frameWithHistory(app, n);
-    if (frame == NULL) {
+    if (frame == nullptr) {
         state.SkipWithError("no frame");
         return;
     }

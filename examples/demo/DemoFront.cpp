@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
+#include <cerrno>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,7 +59,7 @@ void DemoFront::Stop() {
     if (ticker_.joinable())
         ticker_.join();
     if (reader_.joinable())
-        reader_.detach(); // blocked in a read of the terminal; it ends with the process
+        reader_.join();
     if (secondInstance_ > 0) {
         ::waitpid(secondInstance_, nullptr, 0);
         secondInstance_ = -1;
@@ -206,21 +207,42 @@ bool DemoFront::runInteractive() const {
 }
 
 void DemoFront::readTerminal() {
+    // Polls, so that the reader notices the end of the program and can be joined.
     std::string line;
-    while (!stopping_.load() && std::getline(std::cin, line)) {
-        for (char c : line)
-            perform(c);
-        printPending_ = true;
-        nudge();
+    while (!stopping_.load()) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int ready = ::poll(&p, 1, 100);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char buf[256];
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            perform('q'); // the terminal closed: leave as the exit command does
+            return;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] != '\n') {
+                line += buf[i];
+                continue;
+            }
+            for (char c : line)
+                perform(c);
+            line.clear();
+            printPending_ = true;
+            nudge();
+        }
     }
-    if (!stopping_.load())
-        perform('q');
 }
 
 void DemoFront::perform(char key) {
+    // Runs on the reader thread: it finds windows through the platform, never through the
+    // application's registry, which belongs to the UI thread.
+    HWND first = FindWindowExA(nullptr, nullptr, app_.GetFrameClassName(), nullptr);
     HWND target = GetForegroundWindow();
     if (!target)
-        target = frameWindow(0);
+        target = first;
     switch (key) {
     case 'n': input::pressKey(target, 'N', input::Control); break;
     case 'b': input::pressKey(target, VK_LEFT, input::Alt); break;
@@ -236,7 +258,7 @@ void DemoFront::perform(char key) {
     case 'a': input::pickMenuPath(target, "Tools/Automation walk"); break;
     case 'e': input::pickMenuPath(target, "File/Open missing file"); break;
     case 'm': input::minimize(target); break;
-    case 'r': input::restore(frameWindow(0)); break;
+    case 'r': input::restore(first); break;
     case 'x': input::pickMenuPath(target, "File/Close frame"); break;
     case 'q': input::pickMenuPath(target, "File/Exit"); break;
     case '?': std::printf("%s", kKeys); break;

@@ -24,7 +24,7 @@ public:
 
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
-    CSize Size() const { return CSize(Width(), Height()); }
+    CSize Size() const { return {Width(), Height()}; }
     BOOL IsRectEmpty() const { return right <= left || bottom <= top; }
     BOOL IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
     void SetRect(int l, int t, int r, int b) { left = l, top = t, right = r, bottom = b; }

@@ -15,7 +15,7 @@ CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength()); }
 CString CString::Mid(int nFirst, int nCount) const {
     nFirst = std::clamp(nFirst, 0, GetLength());
     nCount = std::clamp(nCount, 0, GetLength() - nFirst);
-    return CString(s_.substr(std::size_t(nFirst), std::size_t(nCount)));
+    return {s_.substr(std::size_t(nFirst), std::size_t(nCount))};
 }
 
 CString CString::Left(int nCount) const { return Mid(0, nCount); }

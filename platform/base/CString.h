@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class CString {
 public:
@@ -16,7 +17,7 @@ public:
     CString(LPCSTR psz) : s_(psz ? psz : "") {}
     CString(LPCSTR pch, int nLength) : s_(pch ? std::string(pch, std::size_t(nLength > 0 ? nLength : 0)) : std::string()) {}
     CString(char ch, int nRepeat = 1) : s_(std::size_t(nRepeat > 0 ? nRepeat : 0), ch) {}
-    CString(const std::string& s) : s_(s) {}
+    CString(std::string s) : s_(std::move(s)) {}
     CString(std::string_view s) : s_(s) {}
     ~CString() = default;
 
@@ -53,10 +54,10 @@ public:
         s_ += ch;
         return *this;
     }
-    friend CString operator+(const CString& a, const CString& b) { return CString(a.s_ + b.s_); }
-    friend CString operator+(const CString& a, LPCSTR b) { return CString(a.s_ + (b ? b : "")); }
-    friend CString operator+(LPCSTR a, const CString& b) { return CString((a ? a : "") + b.s_); }
-    friend CString operator+(const CString& a, char b) { return CString(a.s_ + b); }
+    friend CString operator+(const CString& a, const CString& b) { return {a.s_ + b.s_}; }
+    friend CString operator+(const CString& a, LPCSTR b) { return {a.s_ + (b ? b : "")}; }
+    friend CString operator+(LPCSTR a, const CString& b) { return {(a ? a : "") + b.s_}; }
+    friend CString operator+(const CString& a, char b) { return {a.s_ + b}; }
 
     int Compare(LPCSTR psz) const;
     int CompareNoCase(LPCSTR psz) const;

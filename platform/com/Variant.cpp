@@ -16,6 +16,29 @@ std::uint32_t& lengthOf(BSTR bstr) {
     return *reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(bstr) - kPrefix);
 }
 
+// The types a VARIANT may hold by value; any other is refused rather than freed or copied.
+bool knownType(VARTYPE vt) {
+    switch (vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_UNKNOWN:
+    case VT_UI1:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 BSTR WINAPI SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
@@ -61,30 +84,13 @@ HRESULT WINAPI VariantClear(VARIANTARG* pvarg) {
     if (!pvarg)
         return E_INVALIDARG;
     if ((pvarg->vt & VT_BYREF) == 0) {
-        switch (pvarg->vt) {
-        case VT_BSTR:
-            SysFreeString(pvarg->bstrVal);
-            break;
-        case VT_DISPATCH:
-        case VT_UNKNOWN:
-            // IDispatch derives from IUnknown, so either member reaches Release.
-            if (pvarg->punkVal)
-                pvarg->punkVal->Release();
-            break;
-        case VT_EMPTY:
-        case VT_NULL:
-        case VT_I2:
-        case VT_I4:
-        case VT_R4:
-        case VT_R8:
-        case VT_CY:
-        case VT_DATE:
-        case VT_ERROR:
-        case VT_BOOL:
-        case VT_UI1:
-            break;
-        default:
+        if (!knownType(pvarg->vt))
             return DISP_E_BADVARTYPE;
+        if (pvarg->vt == VT_BSTR) {
+            SysFreeString(pvarg->bstrVal);
+        } else if ((pvarg->vt == VT_DISPATCH || pvarg->vt == VT_UNKNOWN) && pvarg->punkVal) {
+            // IDispatch derives from IUnknown, so either member reaches Release.
+            pvarg->punkVal->Release();
         }
     }
     VariantInit(pvarg);
@@ -98,6 +104,8 @@ HRESULT WINAPI VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc) {
         return S_OK;
     VARIANT copy = *pvargSrc;
     if ((copy.vt & VT_BYREF) == 0) {
+        if (!knownType(copy.vt))
+            return DISP_E_BADVARTYPE;
         if (copy.vt == VT_BSTR && copy.bstrVal) {
             copy.bstrVal = SysAllocStringLen(pvargSrc->bstrVal, SysStringLen(pvargSrc->bstrVal));
             if (!copy.bstrVal)

@@ -42,8 +42,8 @@ CString frameClassFor(HICON hIcon) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(UINT_PTR(COLOR_WINDOW + 1));
     wc.lpszClassName = name;
     if (!AfxRegisterClass(&wc))
-        return CString();
-    return CString(name);
+        return {};
+    return {name};
 }
 
 } // namespace

@@ -64,6 +64,8 @@ class CObject {
 public:
     virtual CRuntimeClass* GetRuntimeClass() const;
     virtual ~CObject() = default;
+    CObject(const CObject&) = delete;
+    CObject& operator=(const CObject&) = delete;
 
     BOOL IsKindOf(const CRuntimeClass* pClass) const;
 
@@ -71,8 +73,4 @@ public:
 
 protected:
     CObject() = default;
-
-private:
-    CObject(const CObject&) = delete;
-    CObject& operator=(const CObject&) = delete;
 };

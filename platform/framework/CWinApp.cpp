@@ -25,7 +25,7 @@ CString exeBaseName() {
     std::string name = slash ? slash + 1 : path;
     if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
         name.erase(dot);
-    return CString(name);
+    return {name};
 }
 
 } // namespace

@@ -43,7 +43,7 @@ bool coerceArgument(const VARIANT& in, VARTYPE want, VARIANT& out) {
     out.vt = want;
     VARTYPE have = src->vt;
     bool byRef = (have & VT_BYREF) != 0;
-    VARTYPE base = VARTYPE(have & ~VT_BYREF);
+    auto base = VARTYPE(have & ~VT_BYREF);
     if (byRef && !src->byref)
         return false;
     auto read = [&](auto member) {
@@ -227,7 +227,7 @@ HRESULT CCmdTarget::DispInvoke(DISPID dispIdMember, WORD wFlags, DISPPARAMS* pDi
         // rgvarg holds the arguments last first.
         const UINT slot = nParams - 1 - i;
         const VARIANT& in = pDispParams->rgvarg[slot];
-        const VARTYPE want = VARTYPE(static_cast<unsigned char>(entry->lpszParams[i]));
+        const auto want = VARTYPE(static_cast<unsigned char>(entry->lpszParams[i]));
         if (in.vt == VT_ERROR && in.scode == DISP_E_PARAMNOTFOUND) {
             if (puArgErr)
                 *puArgErr = slot;

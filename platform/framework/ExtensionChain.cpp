@@ -19,7 +19,7 @@ struct Registry {
 };
 
 Registry& registry() {
-    static Registry* r = new Registry; // outlives every module's static destructors
+    static auto* r = new Registry; // outlives every module's static destructors
     return *r;
 }
 

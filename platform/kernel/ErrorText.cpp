@@ -5,7 +5,7 @@
 
 #include <clocale>
 #include <cstring>
-#include <locale.h>
+#include <locale.h> // NOLINT(modernize-deprecated-headers): POSIX declares newlocale here
 #include <string>
 
 namespace {

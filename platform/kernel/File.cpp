@@ -1,5 +1,6 @@
 #include "platform/kernel/File.h"
 
+#include "platform/kernel/FileLock.h"
 #include "platform/kernel/FileObject.h"
 
 #include <cctype>
@@ -28,7 +29,7 @@ std::string afx::platform::fileSystemPath(const char* name) {
     if (!name)
         return {};
     const char* p = name;
-    if (std::strncmp(p, "\\\\.\\", 4) == 0)
+    if (std::strncmp(p, R"(\\.\)", 4) == 0)
         p += 4;
     if (std::strlen(p) >= 4 && std::strlen(p) <= 6 && std::toupper(p[0]) == 'C' &&
         std::toupper(p[1]) == 'O' && std::toupper(p[2]) == 'M' && p[3] >= '1' && p[3] <= '9') {
@@ -51,13 +52,8 @@ namespace {
 constexpr off_t kShareBase = off_t(0x7FFFFFFF00000000LL);
 enum ShareSlot { kReads, kWrites, kDeniesRead, kDeniesWrite };
 
-int setRecord(int fd, ShareSlot slot) {
-    struct flock lk {};
-    lk.l_type = F_RDLCK;
-    lk.l_whence = SEEK_SET;
-    lk.l_start = kShareBase + slot;
-    lk.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &lk);
+bool setRecord(int fd, ShareSlot slot) {
+    return setFileLock(fd, F_RDLCK, false, kShareBase + slot, 1);
 }
 
 // Whether another open holds the record; an open never sees its own records.
@@ -83,7 +79,7 @@ bool claimSharing(int fd, bool reads, bool writes, DWORD share) {
     const std::pair<bool, ShareSlot> mine[] = {
         {reads, kReads}, {writes, kWrites}, {denyRead, kDeniesRead}, {denyWrite, kDeniesWrite}};
     for (const auto& [wanted, slot] : mine) {
-        if (wanted && setRecord(fd, slot) != 0)
+        if (wanted && !setRecord(fd, slot))
             return lockingUnsupported(errno);
     }
     if ((reads && heldByOther(fd, kDeniesRead)) || (writes && heldByOther(fd, kDeniesWrite)) ||
@@ -137,6 +133,23 @@ int openRetrying(const char* path, int flags, mode_t mode) {
 
 std::shared_ptr<FileObject> findFile(HANDLE h) {
     return findKernelObjectAs<FileObject>(h);
+}
+
+// The open file a transfer goes to, if the handle names one that was opened with the rights the
+// transfer needs and the buffer is there; null, with the last error set, otherwise.
+std::shared_ptr<FileObject> findFileFor(HANDLE h, DWORD rights, LPCVOID buffer, DWORD size) {
+    auto file = findFile(h);
+    if (!file)
+        return nullptr;
+    if (!(file->access() & rights)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    if (!buffer && size) {
+        SetLastError(ERROR_NOACCESS);
+        return nullptr;
+    }
+    return file;
 }
 
 } // namespace
@@ -256,17 +269,9 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
     if (lpNumberOfBytesRead)
         *lpNumberOfBytesRead = 0;
-    auto file = findFile(hFile);
+    auto file = findFileFor(hFile, kReadRights, lpBuffer, nNumberOfBytesToRead);
     if (!file)
         return FALSE;
-    if (!(file->access() & kReadRights)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToRead) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
     ssize_t n;
     do
         n = ::read(file->fd(), lpBuffer, nNumberOfBytesToRead);
@@ -284,17 +289,9 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED) {
     if (lpNumberOfBytesWritten)
         *lpNumberOfBytesWritten = 0;
-    auto file = findFile(hFile);
+    auto file = findFileFor(hFile, kWriteRights, lpBuffer, nNumberOfBytesToWrite);
     if (!file)
         return FALSE;
-    if (!(file->access() & kWriteRights)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToWrite) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
     // Synchronous: the call returns once every byte is written or the device refuses more.
     const char* p = static_cast<const char*>(lpBuffer);
     DWORD done = 0;
@@ -388,13 +385,9 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
 }
 
 BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
-    auto file = findFile(hFile);
+    auto file = findFileFor(hFile, kWriteRights, nullptr, 0);
     if (!file)
         return FALSE;
-    if (!(file->access() & kWriteRights)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     int rc = ::isatty(file->fd()) ? ::tcdrain(file->fd()) : ::fsync(file->fd());
     if (rc != 0 && errno != EINVAL && errno != EROFS) { // pipes and the like hold nothing back
         setLastErrorFromErrno();

@@ -1,5 +1,6 @@
 #include "platform/kernel/Mutex.h"
 
+#include "platform/kernel/FileLock.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/RuntimeDir.h"
 
@@ -31,18 +32,6 @@ NamedMutexes& namedMutexes() {
     return *registry;
 }
 
-bool setLock(int fd, short type, bool wait) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    for (;;) {
-        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0)
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
-}
-
 // The descriptor still names the file at the path: no last holder removed it meanwhile.
 bool stillAtPath(int fd, const std::string& path) {
     struct stat open, named;
@@ -62,7 +51,7 @@ public:
         if (fd_ < 0)
             return;
         // Whoever gets the write lock is the last holder anywhere; the file goes with it.
-        if (setLock(fd_, F_WRLCK, false) && stillAtPath(fd_, path_))
+        if (setFileLock(fd_, F_WRLCK, false) && stillAtPath(fd_, path_))
             ::unlink(path_.c_str());
         ::close(fd_);
         auto& registry = namedMutexes();
@@ -119,11 +108,11 @@ int holdNamedMutex(const std::string& path, bool& existed) {
             SetLastError(ERROR_ACCESS_DENIED);
             return -1;
         }
-        existed = !setLock(fd, F_WRLCK, false);
+        existed = !setFileLock(fd, F_WRLCK, false);
         // Holding the write lock, the downgrade cannot be refused; otherwise another holder's
         // write lock is at most a creator about to downgrade, or a last holder about to remove
         // the file.
-        if (!setLock(fd, F_RDLCK, existed)) {
+        if (!setFileLock(fd, F_RDLCK, existed)) {
             setLastErrorFromErrno();
             ::close(fd);
             return -1;

@@ -6,7 +6,7 @@
 
 DWORD WINAPI GetCurrentThreadId() {
     // The kernel's thread id: unique in the system while the thread lives, like Win32's.
-    thread_local const DWORD id = DWORD(::gettid());
+    thread_local const auto id = DWORD(::gettid());
     return id;
 }
 

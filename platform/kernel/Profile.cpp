@@ -1,6 +1,7 @@
 #include "platform/kernel/Profile.h"
 
 #include "platform/base/Errors.h"
+#include "platform/kernel/FileLock.h"
 #include "platform/kernel/IniFile.h"
 #include "platform/kernel/RuntimeDir.h"
 
@@ -19,7 +20,7 @@
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
-#include <time.h>
+#include <time.h> // NOLINT(modernize-deprecated-headers): POSIX declares clock_gettime here
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -267,14 +268,9 @@ public:
             setLastErrorFromErrno();
             return false;
         }
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-            if (errno != EINTR) {
-                setLastErrorFromErrno();
-                return false;
-            }
+        if (!setFileLock(fd_, F_WRLCK, true)) {
+            setLastErrorFromErrno();
+            return false;
         }
         return true;
     }
@@ -290,9 +286,9 @@ std::atomic<unsigned> g_temporaryCounter{0};
 std::optional<std::string> writeTemporary(const std::string& dir, const std::string& base,
                                           std::string_view text,
                                           const std::optional<struct stat>& original) {
+    const std::string prefix = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(g_temporaryCounter++);
+        std::string name = prefix + std::to_string(g_temporaryCounter++);
         // 0666 less the umask is what a new file would get; an existing file's mode is copied.
         UniqueFd fd(
             ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));

@@ -25,7 +25,7 @@
 #include "platform/base/Types.h"
 
 #include <string>
-#include <time.h>
+#include <time.h> // NOLINT(modernize-deprecated-headers): POSIX's timespec of struct stat
 
 UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault,
                                   LPCSTR lpFileName);

@@ -297,7 +297,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize,
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     int rc = 0;
     if (dwStackSize != 0) {
-        const SIZE_T page = SIZE_T(::sysconf(_SC_PAGESIZE));
+        const auto page = SIZE_T(::sysconf(_SC_PAGESIZE));
         SIZE_T size = std::max<SIZE_T>(dwStackSize, PTHREAD_STACK_MIN);
         size = (size + page - 1) / page * page;
         rc = pthread_attr_setstacksize(&attr, size);

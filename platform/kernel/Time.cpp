@@ -49,7 +49,7 @@ void fill(LPSYSTEMTIME st, bool local) {
 // "aa<sep>bb<sep>cc", two digits each.
 char* threeFields(char* out, int a, int b, int c, char sep) {
     const int fields[3] = {a, b, c};
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         int v = fields[i] % 100;
         out[3 * i] = char('0' + v / 10);
         out[3 * i + 1] = char('0' + v % 10);

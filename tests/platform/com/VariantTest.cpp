@@ -29,13 +29,25 @@ TEST_F(VariantTest, StringsKeepTheirLengthAndAreCopiedIndependently) {
     EXPECT_EQ(SysStringLen(nullptr), 0u);
 }
 
-TEST_F(VariantTest, ClearRefusesUnknownTypesAndNull) {
+TEST_F(VariantTest, ClearAndCopyRefuseUnknownTypesAndNull) {
     VARIANT v;
     VariantInit(&v);
     v.vt = 0x77;
     EXPECT_EQ(VariantClear(&v), DISP_E_BADVARTYPE);
     EXPECT_EQ(VariantClear(nullptr), E_INVALIDARG);
     EXPECT_EQ(VariantCopy(nullptr, &v), E_INVALIDARG);
+
+    // A refused copy leaves the destination's value as it was.
+    VARIANT dest;
+    VariantInit(&dest);
+    dest.vt = VT_BSTR;
+    dest.bstrVal = SysAllocString(L"kept");
+    ASSERT_NE(dest.bstrVal, nullptr);
+    EXPECT_EQ(VariantCopy(&dest, &v), DISP_E_BADVARTYPE);
+    EXPECT_EQ(dest.vt, VT_BSTR);
+    EXPECT_EQ(SysStringLen(dest.bstrVal), 4u);
+    EXPECT_EQ(dest.bstrVal[0], L'k');
+    EXPECT_EQ(VariantClear(&dest), S_OK);
 }
 
 } // namespace

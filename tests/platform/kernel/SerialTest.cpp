@@ -132,7 +132,13 @@ TEST_F(SerialLine, SettingsTheLineCannotTakeAreRefusedAndChangeNothing) {
         EXPECT_FALSE(SetCommState(port, &dcb)) << c.what;
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << c.what;
         termios after = line();
-        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << c.what << " changed the line";
+        // Field by field: the structure has padding that a byte comparison would read.
+        bool same = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+                    before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
+                    std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0 &&
+                    cfgetispeed(&before) == cfgetispeed(&after) &&
+                    cfgetospeed(&before) == cfgetospeed(&after);
+        EXPECT_TRUE(same) << c.what << " changed the line";
     }
     CloseHandle(port);
 }
