@@ -31,7 +31,7 @@ BEGIN_INTERFACE_MAP(AFXApp, CCmdTarget)
 INTERFACE_PART(AFXApp, IID_AFXApp, Dispatch)
 END_INTERFACE_MAP()
 
-AFXApp::AFXApp() : CWinApp(nullptr) {
+AFXApp::AFXApp() : CWinApp(nullptr), m_bFlushingFrames(FALSE), m_nDisableCount(0) {
     EnableAutomation();
 }
 

@@ -63,9 +63,9 @@ public:
 
 protected:
     std::vector<AFXFrame*> m_frames;
-    BOOL m_bFlushingFrames = FALSE;
+    BOOL m_bFlushingFrames;
     std::vector<AFXIdleFunction*> m_idleFunctions;
-    int m_nDisableCount = 0;
+    int m_nDisableCount;
 
     long dispGetFrameCount();
     IDispatch* dispCreateFrame();

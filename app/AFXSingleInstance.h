@@ -25,6 +25,6 @@ public:
     CString GetClassNameA() const;
 
 protected:
-    HANDLE m_hMutex = nullptr;
+    HANDLE m_hMutex;
     CString m_strClassName;
 };

@@ -98,7 +98,9 @@ BEGIN_INTERFACE_MAP(AFXFrame, CCmdTarget)
 INTERFACE_PART(AFXFrame, IID_AFXFrame, Dispatch)
 END_INTERFACE_MAP()
 
-AFXFrame::AFXFrame() {
+AFXFrame::AFXFrame()
+    : m_pFrameMenu(nullptr), m_hFrameAccel(nullptr), m_bInTrackPopupMenu(false), m_nCurrentView(0),
+      m_bShowInitialView(true), m_nDisabledMarks(0) {
     EnableAutomation();
 }
 

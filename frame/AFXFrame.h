@@ -102,14 +102,14 @@ protected:
 
     IDispatch* dispGetView();
 
-    CMenu* m_pFrameMenu = nullptr;
-    HACCEL m_hFrameAccel = nullptr;
-    bool m_bInTrackPopupMenu = false;
+    CMenu* m_pFrameMenu;
+    HACCEL m_hFrameAccel;
+    bool m_bInTrackPopupMenu;
     std::vector<AFXView*> m_views;
     std::map<std::string, AFXState*> m_frameStates;
-    int m_nCurrentView = 0;
-    bool m_bShowInitialView = true;
-    int m_nDisabledMarks = 0;
+    int m_nCurrentView;
+    bool m_bShowInitialView;
+    int m_nDisabledMarks;
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()

@@ -60,7 +60,7 @@ NotesView::NotesView(CWnd* pParent) : DemoView(pParent, nullptr, "Notes") {
 }
 
 NotesView::NotesView(const NotesView& source, CWnd* pNewParent)
-    : DemoView(source, pNewParent), m_strText(source.m_strText) {}
+    : DemoView(source, pNewParent), m_strText(source.m_strText), m_bDirty(false) {}
 
 std::string NotesView::GetText() const {
     return "Notes" + std::string(m_bDirty ? " (unsaved)" : "") + ": \"" + m_strText + "\"";
