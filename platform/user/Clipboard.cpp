@@ -1,5 +1,6 @@
 #include "platform/user/Clipboard.h"
 
+#include "platform/kernel/FileLock.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/RuntimeDir.h"
@@ -103,20 +104,6 @@ std::optional<std::string> readPrivateFile(const std::string& path) {
     if (!ok)
         return std::nullopt;
     return data;
-}
-
-// An open-file-description lock: it belongs to this descriptor, so two opens in one process
-// conflict as two processes do, and it goes when the descriptor is closed or its process dies.
-bool lockFile(int fd, bool wait) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    for (;;) {
-        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0)
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
 }
 
 // --- The content ---------------------------------------------------------------------------
@@ -374,7 +361,7 @@ BOOL WINAPI OpenClipboard(HWND hWndNewOwner) {
     int fd = openPrivateFile(*dir + "/" + kLockFile, O_RDWR | O_CREAT);
     if (fd < 0)
         return FALSE;
-    if (!lockFile(fd, false)) {
+    if (!setFileLock(fd, F_WRLCK, false)) {
         DWORD error = (errno == EAGAIN || errno == EACCES) ? DWORD(ERROR_ACCESS_DENIED)
                                                            : win32ErrorFromErrno(errno);
         ::close(fd);
@@ -542,7 +529,7 @@ UINT WINAPI RegisterClipboardFormatA(LPCSTR lpszFormat) {
     if (fd < 0)
         return 0;
     UINT result = 0;
-    if (!lockFile(fd, true)) {
+    if (!setFileLock(fd, F_WRLCK, true)) {
         setLastErrorFromErrno();
     } else {
         std::vector<std::string> names = readRegistry(*dir);
