@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the dev and asan presets run the whole suite, tsan runs the tests
 # of threads, trace and clipboard, a Clang build proves the tree builds warning-free there, a
-# consumer program is built against the installed package, and the INI reader is fuzzed.
+# consumer program is built against the installed package, clang-tidy finds nothing in the code
+# that ships, and the INI reader is fuzzed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -21,6 +22,11 @@ scripts/check-package.sh
 run_preset asan
 run_preset tsan
 run_preset clang
+
+# clang-tidy over the code that ships, with the checks of .clang-tidy; any finding fails.
+echo "== clang-tidy"
+run-clang-tidy-14 -p build/clang -j "$jobs" -quiet \
+  "^$PWD/(platform|app|frame|thread|clipboard|profile|diag|examples|tools|bench)/"
 
 # A bounded fuzzing run of the INI reader; a crash or a broken invariant fails the script.
 echo "== fuzz"
