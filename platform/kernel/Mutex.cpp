@@ -94,20 +94,9 @@ private:
 // (or -1 with the last error set) and whether the mutex already existed.
 int holdNamedMutex(const std::string& path, bool& existed) {
     for (;;) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == ELOOP)
-                SetLastError(ERROR_ACCESS_DENIED);
-            else
-                setLastErrorFromErrno();
+        int fd = openPrivateFile(path, O_RDWR | O_CREAT);
+        if (fd < 0)
             return -1;
-        }
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-            ::close(fd);
-            SetLastError(ERROR_ACCESS_DENIED);
-            return -1;
-        }
         existed = !setFileLock(fd, F_WRLCK, false);
         // Holding the write lock, the downgrade cannot be refused; otherwise another holder's
         // write lock is at most a creator about to downgrade, or a last holder about to remove

@@ -263,11 +263,9 @@ public:
             return false;
         std::string name = *area + "/" + std::to_string(dir.st_dev) + "-" +
                            std::to_string(dir.st_ino) + "-" + encodeFileName(fileName);
-        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0) {
-            setLastErrorFromErrno();
+        fd_ = openPrivateFile(name, O_RDWR | O_CREAT);
+        if (fd_ < 0)
             return false;
-        }
         if (!setFileLock(fd_, F_WRLCK, true)) {
             setLastErrorFromErrno();
             return false;

@@ -17,6 +17,12 @@ namespace afx::platform {
 // or nothing (last error set) when it cannot be had safely.
 std::optional<std::string> runtimeDirectory(std::string_view area = {});
 
+// Opens (with `flags`; O_NOFOLLOW and O_CLOEXEC are added, a created file gets mode 0600) a file
+// of the runtime directory that must be ours: never through a link, and only a regular file that
+// the user owns. The descriptor, or -1 with the last error set (ERROR_ACCESS_DENIED for a link or
+// a foreign file).
+int openPrivateFile(const std::string& path, int flags);
+
 // A name made safe to be one file name: letters, digits, '-', '_' and '.' stand for themselves
 // (a leading '.' excepted), every other byte becomes %XX. No name can reach outside the
 // directory it is used in, and distinct names give distinct file names. Case is kept.

@@ -23,22 +23,6 @@ namespace {
 
 // --- Private files of the clipboard area ---------------------------------------------------
 
-// Opens a file of ours: never through a link, and only a regular file that the user owns.
-int openPrivateFile(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        setLastErrorFromErrno();
-        return -1;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return -1;
-    }
-    return fd;
-}
-
 bool readAll(int fd, std::string& out) {
     char buf[65536];
     for (;;) {
