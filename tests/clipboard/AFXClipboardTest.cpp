@@ -3,6 +3,7 @@
 #include "platform/framework/CWinThread.h"
 #include "platform/framework/CWnd.h"
 #include "platform/framework/ModuleState.h"
+#include "tests/clipboard/ClipboardTestSupport.h"
 #include "tests/support/PlatformTest.h"
 
 #include <cstring>
@@ -15,8 +16,7 @@ namespace {
 
 using afx::platform::HandleKind;
 using afx::platform::liveHandleCount;
-using afx::test::ChildProcess;
-using afx::test::waitUntil;
+using namespace afx::test;
 
 // Shows the object's state, which the class keeps to itself.
 class ProbeClipboard : public AFXClipboard {
@@ -26,47 +26,8 @@ public:
     BOOL OwnsWindow() const { return m_bOwnsWindow; }
 };
 
-HGLOBAL makeBlock(const std::string& bytes) {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
-    GlobalUnlock(h);
-    return h;
-}
-
-// The bytes of a format as the system clipboard holds them; "<absent>" when it is not there.
-std::string systemData(UINT format) {
-    if (!OpenClipboard(nullptr))
-        return "<not opened>";
-    std::string bytes = "<absent>";
-    if (HANDLE h = GetClipboardData(format)) {
-        bytes.assign(static_cast<const char*>(GlobalLock(h)), GlobalSize(h));
-        GlobalUnlock(h);
-    }
-    CloseClipboard();
-    return bytes;
-}
-
-// Whether some other thread can open the clipboard now.
-bool otherThreadCanOpen() {
-    bool opened = false;
-    std::thread([&] {
-        opened = OpenClipboard(nullptr);
-        if (opened)
-            CloseClipboard();
-    }).join();
-    return opened;
-}
-
 std::string runtimeFile(const char* name) {
     return std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name;
-}
-
-void touch(const std::string& path) {
-    ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
-}
-
-bool waitForFile(const std::string& path) {
-    return waitUntil([&] { return ::access(path.c_str(), F_OK) == 0; });
 }
 
 class Clipboard : public afx::test::PlatformTest {
@@ -114,8 +75,8 @@ TEST_F(Clipboard, OneEmptyingPerOuterOpening) {
         if (c.outer)
             clipboard.Close();
 
-        EXPECT_EQ(systemData(CF_TEXT), c.text ? std::string(c.text) + '\0' : "<absent>") << c.what;
-        EXPECT_EQ(systemData(custom_), c.custom ? "data" : "<absent>") << c.what;
+        EXPECT_EQ(readData(CF_TEXT), c.text ? std::string(c.text) + '\0' : "<absent>") << c.what;
+        EXPECT_EQ(readData(custom_), c.custom ? "data" : "<absent>") << c.what;
         EXPECT_FALSE(IsClipboardFormatAvailable(CF_OEMTEXT)) << c.what;
         EXPECT_EQ(clipboard.CountFormats(), c.count) << c.what;
     }
@@ -168,11 +129,11 @@ TEST_F(Clipboard, CopiesPutTheirBytesAndTheTextItsZero) {
     AFXClipboard clipboard;
     const char unterminated[] = {'a', 'b', 'c', 'X'};
     clipboard.SetText(unterminated, 3);
-    EXPECT_EQ(systemData(CF_TEXT), std::string("abc\0", 4)) << "n + 1 bytes, the last one zero";
+    EXPECT_EQ(readData(CF_TEXT), std::string("abc\0", 4)) << "n + 1 bytes, the last one zero";
     clipboard.SetText("", 0);
-    EXPECT_EQ(systemData(CF_TEXT), std::string(1, '\0'));
+    EXPECT_EQ(readData(CF_TEXT), std::string(1, '\0'));
     clipboard.SetBytes(custom_, "\1\0\2", 3);
-    EXPECT_EQ(systemData(custom_), std::string("\1\0\2", 3)) << "exactly the bytes, no zero added";
+    EXPECT_EQ(readData(custom_), std::string("\1\0\2", 3)) << "exactly the bytes, no zero added";
 
     clipboard.Open();
     HANDLE h = clipboard.GetData(custom_);
@@ -348,7 +309,7 @@ TEST_F(Clipboard, WhileAnotherProcessHoldsItWritesAreRefusedAndReadsFindNothing)
     touch(runtimeFile("release"));
     EXPECT_EQ(holder.wait(), 0) << "the holder's content was damaged";
     EXPECT_EQ(clipboard.GetString(), "holder's text");
-    EXPECT_EQ(systemData(custom_), "holder's data");
+    EXPECT_EQ(readData(custom_), "holder's data");
 }
 
 } // namespace

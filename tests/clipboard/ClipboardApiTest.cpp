@@ -1,4 +1,5 @@
 #include "platform/Win32.h"
+#include "tests/clipboard/ClipboardTestSupport.h"
 #include "tests/support/PlatformTest.h"
 
 #include <csignal>
@@ -12,24 +13,7 @@
 
 namespace {
 
-using afx::test::ChildProcess;
-using afx::test::waitUntil;
-
-HGLOBAL makeBlock(const std::string& bytes) {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
-    GlobalUnlock(h);
-    return h;
-}
-
-std::string blockBytes(HGLOBAL h) {
-    auto* p = static_cast<const char*>(GlobalLock(h));
-    if (!p)
-        return "<no block>";
-    std::string bytes(p, GlobalSize(h));
-    GlobalUnlock(h);
-    return bytes;
-}
+using namespace afx::test;
 
 bool isLiveBlock(HGLOBAL h) {
     SetLastError(NO_ERROR);
@@ -48,37 +32,8 @@ bool putData(UINT format, const std::string& bytes) {
     return CloseClipboard() && ok;
 }
 
-// The clipboard's bytes in a format; "<absent>" when the format is not there.
-std::string readData(UINT format) {
-    if (!OpenClipboard(nullptr))
-        return "<not opened>";
-    HANDLE h = GetClipboardData(format);
-    std::string bytes = h ? blockBytes(h) : "<absent>";
-    CloseClipboard();
-    return bytes;
-}
-
 std::string clipboardFile(const char* name) {
     return std::string(std::getenv("XDG_RUNTIME_DIR")) + "/clipboard/" + name;
-}
-
-// A child waits for its parent's word: a file that appears in the runtime directory.
-bool waitForFile(const std::string& path) {
-    return waitUntil([&] { return ::access(path.c_str(), F_OK) == 0; });
-}
-
-void touch(const std::string& path) {
-    ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
-}
-
-bool otherThreadCanOpen() {
-    bool opened = false;
-    std::thread([&] {
-        opened = OpenClipboard(nullptr);
-        if (opened)
-            CloseClipboard();
-    }).join();
-    return opened;
 }
 
 class ClipboardApi : public afx::test::PlatformTest {};
