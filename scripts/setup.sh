@@ -2,8 +2,14 @@
 # Installs what building and testing afxkit needs on a Debian machine, if it is missing.
 set -euo pipefail
 
+# Build and test tools; cairo, Pango and a fixed font for drawing (so text renders the same on
+# every machine); GTK 4 for the display backend; Xvfb, xdotool, xclip and ImageMagick for the
+# tests on a real X server; Doxygen for the reference; dpkg-dev for the Debian package; Qt 5 as
+# the benchmarks' peer.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libspdlog-dev clang-tidy pkg-config)
+          libbenchmark-dev libspdlog-dev clang-tidy pkg-config
+          libcairo2-dev libpango1.0-dev fonts-dejavu-core libgtk-4-dev
+          xvfb xauth xdotool xclip imagemagick doxygen dpkg-dev file qtbase5-dev)
 
 missing=()
 for p in "${packages[@]}"; do
