@@ -37,10 +37,15 @@ tally() {
     printf '   ok %s\n' "${summary:-$(tail -n 1 "$log")}"
   else
     failures+=("$name")
-    printf '   FAILED (status %d); the whole log is %s; its end:\n' "$status" "$log"
-    grep -E '^[0-9]+% tests passed|\(Failed\)|\(Timeout\)|\(SEGFAULT\)|\*\*\*' "$log" | tail -n 20 |
-      sed 's/^/   | /'
-    tail -n 25 "$log" | sed 's/^/   | /'
+    printf '   FAILED (status %d); the whole log is %s\n' "$status" "$log"
+    if [ -n "$summary" ]; then
+      # ctest's own list of the failed tests.
+      sed -n '/^The following tests FAILED:/,/^Errors while running CTest/p' "$log" |
+        sed 's/^/   | /'
+    else
+      grep -E 'error|Error|FAILED|failed' "$log" | tail -n 15 | sed 's/^/   | /'
+      tail -n 10 "$log" | sed 's/^/   | /'
+    fi
   fi
 }
 
