@@ -63,8 +63,12 @@ UINT HeadlessBackend::trackPopupMenu(HWND, HMENU) {
     return input::takePopupChoice();
 }
 
-bool HeadlessBackend::pumpInput(DWORD) {
-    return false;
+void HeadlessBackend::presentWindow(HWND top, const RECT& damage) {
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(top); it != windows_.end()) {
+        ++it->second.presents;
+        it->second.lastDamage = damage;
+    }
 }
 
 std::vector<ForeignWindow> HeadlessBackend::findForeignWindows(LPCSTR className, LPCSTR title) {
