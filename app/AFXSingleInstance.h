@@ -18,7 +18,9 @@ public:
     AFXSingleInstance& operator=(const AFXSingleInstance& source);
 
     // TRUE for the first instance (mutex new, window class registered); FALSE when another
-    // instance runs (its window is brought forward) or the class cannot be registered.
+    // instance runs (its window is brought forward) or the class cannot be registered. When
+    // another instance runs, the last error is ERROR_ALREADY_EXISTS if its window came forward,
+    // else the reason it did not (ERROR_TIMEOUT, ERROR_FILE_NOT_FOUND for no window yet...).
     BOOL Create(UINT nID);
 
     // The window-class name that Create registered; empty before Create.
