@@ -2,7 +2,9 @@
 // holds no platform state itself; every operation goes to its implementation (AFXBaseThread;
 // the one implementation is Win32Thread). A thread object made for a function deletes itself,
 // with its implementation, on its thread when the function returns, so it must be made with
-// new and not touched once the function may have returned.
+// new and not touched once the function may have returned. With automatic deletion off, the
+// platform thread object (Win32Thread's m_pThread) and its handle outlive it and belong to the
+// creator, who deletes them once the thread has ended.
 //
 // Copies: a copy is a new, unstarted thread object for the same function and parameter, with
 // the same automatic-deletion flag and an implementation of its own (a copy of a thread object
