@@ -4,6 +4,7 @@
 #include "platform/backend/gtk/DisplayThread.h"
 #include "platform/backend/gtk/GtkKeys.h"
 #include "platform/backend/gtk/GtkMenus.h"
+#include "platform/gdi/WindowImage.h"
 #include "platform/kernel/Process.h"
 #include "platform/user/DisplayInput.h"
 #include "platform/user/Input.h"
@@ -93,7 +94,7 @@ void drawFrame(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
 }
 
 // Copies presented pixels into the window's frame, which follows the client area's size.
-[[maybe_unused]] void blit(TopWindow& top, int clientWidth, int clientHeight, const RECT& at,
+void blit(TopWindow& top, int clientWidth, int clientHeight, const RECT& at,
                            int width, int height, const std::vector<std::uint32_t>& pixels) {
     if (!top.frame || cairo_image_surface_get_width(top.frame) != clientWidth ||
         cairo_image_surface_get_height(top.frame) != clientHeight) {
@@ -735,7 +736,7 @@ public:
         });
     }
 
-    void setWindowTitle(HWND hwnd, const std::string& title) {
+    void setWindowTitle(HWND hwnd, const std::string& title) override {
         display_.post([hwnd, title] {
             if (TopWindow* top = shownWindow(hwnd))
                 gtk_window_set_title(GTK_WINDOW(top->window), title.c_str());
@@ -831,7 +832,21 @@ public:
         return answer->command;
     }
 
-    bool pumpInput(DWORD) override { return false; }
+    void presentWindow(HWND top, const RECT& damage) override {
+        int width = 0, height = 0;
+        if (!windowImageSize(top, width, height))
+            return;
+        RECT area{std::max<LONG>(0, damage.left), std::max<LONG>(0, damage.top),
+                  std::min<LONG>(width, damage.right), std::min<LONG>(height, damage.bottom)};
+        ImageCopy copy;
+        if (area.left >= area.right || area.top >= area.bottom ||
+            !copyWindowImage(top, area, copy))
+            return;
+        display_.post([top, width, height, area, copy = std::move(copy)] {
+            if (TopWindow* shownTop = shownWindow(top))
+                blit(*shownTop, width, height, area, copy.width, copy.height, copy.pixels);
+        });
+    }
 
     std::vector<ForeignWindow> findForeignWindows(LPCSTR className, LPCSTR title) override {
         return DesktopMirror::instance().findForeignWindows(className, title);
