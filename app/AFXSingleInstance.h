@@ -6,8 +6,10 @@
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
+// The single-instance guard (see above).
 class AFXSingleInstance {
 public:
+    // A guard without a mutex and with an empty class name.
     AFXSingleInstance();
     // Closes the mutex handle if this guard holds one.
     ~AFXSingleInstance();
@@ -15,6 +17,7 @@ public:
     // A copy carries the class name but never a handle: two guards closing one handle would
     // close it twice, and only the guard that created the mutex speaks for this instance.
     AFXSingleInstance(const AFXSingleInstance& source);
+    // Takes source's class name and keeps this guard's own handle, as for a copy.
     AFXSingleInstance& operator=(const AFXSingleInstance& source);
 
     // TRUE for the first instance (mutex new, window class registered); FALSE when another
@@ -27,6 +30,8 @@ public:
     CString GetClassNameA() const;
 
 protected:
+    // The named mutex this guard created (the first instance) or opened; null before Create.
     HANDLE m_hMutex;
+    // The window-class name Create registered for the application's frames.
     CString m_strClassName;
 };

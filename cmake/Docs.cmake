@@ -19,7 +19,8 @@ if(DOXYGEN_FOUND)
   set(DOXYGEN_EXTRACT_ALL NO)
   set(DOXYGEN_EXTRACT_PRIVATE NO)
   set(DOXYGEN_HIDE_UNDOC_CLASSES NO)
-  # The headers' plain comments (//) are their documentation.
+  # The headers' plain comments (//) are their documentation; the filter shows them to Doxygen.
+  set(DOXYGEN_INPUT_FILTER ${AFX_SOURCE_ROOT}/cmake/doc-filter.sh)
   set(DOXYGEN_JAVADOC_AUTOBRIEF YES)
   set(DOXYGEN_ENABLE_PREPROCESSING YES)
   set(DOXYGEN_MACRO_EXPANSION YES)

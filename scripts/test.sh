@@ -2,7 +2,8 @@
 # Builds and runs every test: the dev and asan presets run the whole suite, tsan runs the tests
 # of threads, trace, clipboard, profiles and the application loop, a Clang build proves the tree
 # builds warning-free there, the installed package and the Debian packages build and run a
-# consumer program, clang-tidy finds nothing in the code that ships, and the parsers are fuzzed.
+# consumer program, clang-tidy finds nothing in the code that ships, the parsers are fuzzed, and
+# the API reference is made without a warning.
 #
 # Each step prints one heading line and its summary; its full output goes to build/logs/<step>.log,
 # which a failing step names and shows the end of. The last line counts the tests run by ctest
@@ -116,6 +117,8 @@ parallel_presets asan tsan clang
 step package scripts/check-package.sh
 step clang-tidy tidy
 step fuzz-ini fuzz_ini
+# The API reference: every public class and function documented, no Doxygen warning.
+step docs cmake --build --preset dev --target docs
 
 echo "== result"
 if ((${#failures[@]})); then

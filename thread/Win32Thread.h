@@ -13,10 +13,15 @@
 #include "platform/framework/CWinThread.h"
 #include "thread/AFXBaseThread.h"
 
+// The one implementation of AFXThread: a CWinThread of the framework (see above).
 class Win32Thread : public AFXBaseThread {
 public:
+    // An implementation without a function, holding a CWinThread that is never started.
     Win32Thread();
+    // An implementation for pfnThreadProc(pParam) owned by pOwner, with the CWinThread's automatic
+    // deletion set from bAutoDelete.
     Win32Thread(UINT (*pfnThreadProc)(void*), void* pParam, AFXThread* pOwner, int bAutoDelete);
+    // Deletes the CWinThread when it is still this object's to delete (see above).
     ~Win32Thread() override;
 
     BOOL CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_ATTRIBUTES lpSecurityAttrs,
@@ -30,6 +35,7 @@ public:
     // Whether Delete() will release the platform object and this implementation.
     bool DeletesItself() const;
 
+    // The framework's thread object, whose m_hThread the operations act on.
     CWinThread* m_pThread;
 
 private:
