@@ -422,7 +422,7 @@ TEST_F(ViewHistoryTest, DefaultViewThatNeverShowsEndsInABoundedDefinedState) {
     EXPECT_EQ(frame->AddView(NULL, -1), 1);
     const auto made = journal.with("F1.CreateDefaultView").size();
     EXPECT_GT(made, 1u);
-    EXPECT_LE(made, std::size_t(AFXFrame::kMaxShowFallbacks) + 1);
+    EXPECT_LE(made, std::size_t(AFXFrame::kMaxFreshDefaultViews) + 1);
     ASSERT_GT(frame->GetViewCount(), 0);
     EXPECT_GE(frame->GetViewIndex(), 0);
     EXPECT_LT(frame->GetViewIndex(), frame->GetViewCount());
