@@ -436,6 +436,50 @@ TEST_F(ViewHistoryTest, DefaultViewThatNeverShowsEndsInABoundedDefinedState) {
     }
 }
 
+TEST_F(ViewHistoryTest, AChainOfViewsThatFailToShowOfAnyLengthFallsBackToTheFirstShownOne) {
+    for (int failing : {18, 200}) {
+        SCOPED_TRACE(failing);
+        std::vector<ViewScript> views{view("A")};
+        for (int i = 1; i <= failing; ++i)
+            views.push_back(view("X" + std::to_string(i)).failingShow());
+        HostFrame* frame = frameWith(views, 0);
+        ASSERT_NE(frame, nullptr);
+
+        EXPECT_EQ(frame->SetView(failing), failing);
+        EXPECT_EQ(frame->GetViewIndex(), 0);
+        EXPECT_EQ(frame->GetViewCount(), failing + 1) << "nothing is dropped on the way";
+        EXPECT_EQ(journal.with("A.ShowView").size(), 1u);
+        EXPECT_EQ(journal.with("X1.ShowView").size(), 1u);
+        EXPECT_EQ(journal.with("X" + std::to_string(failing) + ".HideView").size(), 1u);
+        EXPECT_EQ(journal.with("F").back(), frame->name() + ".InitView") << "A was shown last";
+        app->ReleaseFrame(frame);
+        journal.clear();
+    }
+}
+
+TEST_F(ViewHistoryTest, AViewThatAgreedToBeLeftIsShownAgainWhenTheFrameStaysOnIt) {
+    // AddView whose default view cannot be made.
+    HostFrame* frame = frameWith({view("A")});
+    ASSERT_NE(frame, nullptr);
+    frame->nullDefaultViews = 1;
+    EXPECT_EQ(frame->AddView(NULL, -1), 0);
+    EXPECT_EQ(viewCalls(), (Names{"A.HideView", "A.ShowView"}));
+    EXPECT_EQ(frame->GetViewIndex(), 0);
+
+    // SetView whose target the current view takes away while it agrees to go.
+    ViewScript b = view("B");
+    HostFrame* second = frameWith({b, view("C"), view("D")});
+    ASSERT_NE(second, nullptr);
+    auto* B = static_cast<HostView*>(second->GetView(0));
+    B->script().onHide = [](HostView& self) {
+        AFXFrame* f = self.frame();
+        f->RemoveView(f->GetView(2));
+    };
+    EXPECT_EQ(second->SetView(2), 0);
+    EXPECT_EQ(second->history(), (Names{"B", "C"}));
+    EXPECT_EQ(viewCalls(), (Names{"B.HideView", "D.~", "B.ShowView"}));
+}
+
 TEST_F(ViewHistoryTest, NullDefaultViewNeverEntersTheHistory) {
     HostFrame* frame = frameWith({view("A"), view("B")}, 1);
     ASSERT_NE(frame, nullptr);
