@@ -3,8 +3,8 @@
 #include "clipboard/AFXGlobalClipboard.h"
 #include "diag/AFXTrace.h"
 #include "diag/SystemErrorText.h"
-#include "examples/demo/DemoFrame.h"
 #include "examples/demo/DemoFront.h"
+#include "examples/demo/DemoFrame.h"
 #include "examples/demo/DemoIds.h"
 #include "examples/demo/DemoViews.h"
 #include "profile/AFXProfile.h"
@@ -92,9 +92,7 @@ bool PrimeFinder::Execute() const {
 DemoApp::DemoApp() = default;
 DemoApp::~DemoApp() = default;
 
-DemoApp* DemoApp::Get() {
-    return dynamic_cast<DemoApp*>(AfxGetApp());
-}
+DemoApp* DemoApp::Get() { return dynamic_cast<DemoApp*>(AfxGetApp()); }
 
 BOOL DemoApp::InitInstance() {
     if (hasArgument("--help")) {
@@ -113,8 +111,7 @@ BOOL DemoApp::InitInstance() {
     } else {
         const char* xdg = std::getenv("XDG_CONFIG_HOME");
         const char* home = std::getenv("HOME");
-        m_strConfigDir =
-            xdg && *xdg ? std::string(xdg) : std::string(home ? home : ".") + "/.config";
+        m_strConfigDir = xdg && *xdg ? std::string(xdg) : std::string(home ? home : ".") + "/.config";
         ::mkdir(m_strConfigDir.c_str(), 0700);
         m_strConfigDir += "/afxdemo";
     }
@@ -145,9 +142,9 @@ BOOL DemoApp::InitInstance() {
         return FALSE;
     RegisterIdleFunction(&m_primes);
     m_front = std::make_unique<DemoFront>(*this, hasArgument("--tour") ? DemoFront::Mode::Tour
-                                                 : hasArgument("--interactive")
-                                                     ? DemoFront::Mode::Interactive
-                                                     : DemoFront::Mode::Automatic);
+                                                  : hasArgument("--interactive")
+                                                      ? DemoFront::Mode::Interactive
+                                                      : DemoFront::Mode::Automatic);
     RegisterIdleFunction(m_front.get());
     m_front->Start();
     return TRUE;
@@ -166,13 +163,9 @@ int DemoApp::ExitInstance() {
     return code;
 }
 
-AFXFrame* DemoApp::CreateFrame() {
-    return new DemoFrame;
-}
+AFXFrame* DemoApp::CreateFrame() { return new DemoFrame; }
 
-std::string DemoApp::GetProfilePath() const {
-    return m_strConfigDir + "/afxdemo.ini";
-}
+std::string DemoApp::GetProfilePath() const { return m_strConfigDir + "/afxdemo.ini"; }
 
 std::string DemoApp::LoadSavedNotes() const {
     AFXProfile profile(GetProfilePath().c_str());
