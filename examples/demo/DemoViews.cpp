@@ -81,7 +81,9 @@ ON_UPDATE_COMMAND_UI(ID_NOTES_SAVE, OnUpdateSave)
 END_MESSAGE_MAP()
 
 BOOL NotesView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-    // Everything the map does not take goes on to the frame and the application.
+    // The view's own map, past AFXView, which declines every command; everything the map does
+    // not take goes on to the frame and the application.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

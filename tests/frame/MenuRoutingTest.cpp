@@ -325,9 +325,10 @@ TEST_F(MenuRoutingTest, ViewThatClosesItsFrameWhileDecliningConsumesTheCommandOn
         ASSERT_NE(frame, nullptr);
         app->m_pMainWnd = frame;
         HWND hwnd = frame->GetSafeHwnd();
+        const std::string name = frame->name();
         path.deliver(*this, hwnd);
         EXPECT_FALSE(::IsWindow(hwnd));
-        EXPECT_EQ(frameDeletions(journal), (Names{frame->name() + ".~"}));
+        EXPECT_EQ(frameDeletions(journal), (Names{name + ".~"}));
         EXPECT_EQ(app->GetFrameCount(), 0);
         journal.clear();
         drainMessages();
