@@ -3,7 +3,16 @@
 // The user layer keeps the authoritative state of every window and mirrors each change to the
 // backend through this one interface; a backend reports what its display did only through the
 // input functions of platform/user/Input.h, never by calling window procedures or changing
-// window state itself. A backend is called on the thread that made the change.
+// window state itself. A backend is called on the thread that made the change, never with the
+// user layer's lock held.
+//
+// Input: a backend with a display thread of its own reports from that thread through the input
+// API, which queues to the owning thread and wakes it. The message loop never asks a backend for
+// input and never polls: it sleeps until a message, input, a paint or a timer is due.
+//
+// Geometry: a window's rectangle (CreateWindowExA, SetWindowPos, GetWindowRect) is its client
+// area; the platform draws no frame. A backend gives the real window a client area of that size
+// and keeps decorations and the menu bar outside it.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -49,14 +58,18 @@ public:
     virtual void raiseWindow(HWND hwnd) = 0;
     virtual void activateWindow(HWND hwnd) = 0;
     virtual void setMenu(HWND hwnd, HMENU menu) = 0;
+    // The window's text changed (SetWindowTextA, WM_SETTEXT); called for every window, on its
+    // own thread, once the new text is in place.
+    virtual void setWindowTitle(HWND hwnd, const std::string& title) = 0;
     virtual void invalidateWindow(HWND hwnd) = 0;
 
     // Runs the display's menu for TrackPopupMenu and answers the command chosen, 0 for none.
     virtual UINT trackPopupMenu(HWND owner, HMENU menu) = 0;
 
-    // Turns whatever the display has reported into input calls; waits at most timeoutMs for
-    // something to arrive. FALSE when nothing came.
-    virtual bool pumpInput(DWORD timeoutMs) = 0;
+    // A top-level window's image (platform/gdi/WindowImage.h) changed within damage, in the
+    // image's coordinates (the client area's). Called on the window's thread after an EndPaint
+    // or ReleaseDC that drew something.
+    virtual void presentWindow(HWND top, const RECT& damage) = 0;
 
     // Top-level windows of other processes matching a class name and/or title (null: any),
     // and requests carried out on them.

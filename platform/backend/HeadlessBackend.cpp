@@ -53,6 +53,13 @@ void HeadlessBackend::setMenu(HWND hwnd, HMENU menu) {
         it->second.menu = menu;
 }
 
+void HeadlessBackend::setWindowTitle(HWND hwnd, const std::string& title) {
+    DesktopMirror::instance().windowTitled(hwnd, title);
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(hwnd); it != windows_.end())
+        it->second.window.title = title;
+}
+
 void HeadlessBackend::invalidateWindow(HWND hwnd) {
     std::lock_guard lock(mutex_);
     if (auto it = windows_.find(hwnd); it != windows_.end())
@@ -63,8 +70,12 @@ UINT HeadlessBackend::trackPopupMenu(HWND, HMENU) {
     return input::takePopupChoice();
 }
 
-bool HeadlessBackend::pumpInput(DWORD) {
-    return false;
+void HeadlessBackend::presentWindow(HWND top, const RECT& damage) {
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(top); it != windows_.end()) {
+        ++it->second.presents;
+        it->second.lastDamage = damage;
+    }
 }
 
 std::vector<ForeignWindow> HeadlessBackend::findForeignWindows(LPCSTR className, LPCSTR title) {

@@ -1,8 +1,9 @@
-// The headless backend: no pixels, no display. It keeps what it is told, so tests can check
-// the mirror against the user layer, and answers popup menus with what the input API scripted.
+// The headless backend: no display. The pixels are the platform's window images; this backend
+// keeps what it is told, so tests can check the mirror against the user layer, and answers popup
+// menus with what the input API scripted.
 //
 // Implements: create, destroy, show, minimize/restore, raise, activate, set menu, invalidate,
-// popup tracking. Input comes only from the input API, so pumpInput has nothing to collect.
+// present (counted, with the last damage), popup tracking. Input comes only from the input API.
 // Other processes: through the desktop shared by the user's processes (DesktopMirror).
 #pragma once
 
@@ -20,6 +21,8 @@ public:
         bool minimized = false;
         HMENU menu = nullptr;
         unsigned invalidations = 0;
+        unsigned presents = 0;
+        RECT lastDamage{};
     };
 
     const char* name() const override { return "headless"; }
@@ -31,9 +34,10 @@ public:
     void raiseWindow(HWND hwnd) override;
     void activateWindow(HWND hwnd) override;
     void setMenu(HWND hwnd, HMENU menu) override;
+    void setWindowTitle(HWND hwnd, const std::string& title) override;
     void invalidateWindow(HWND hwnd) override;
     UINT trackPopupMenu(HWND owner, HMENU menu) override;
-    bool pumpInput(DWORD timeoutMs) override;
+    void presentWindow(HWND top, const RECT& damage) override;
     std::vector<ForeignWindow> findForeignWindows(LPCSTR className, LPCSTR title) override;
     bool requestForeignWindow(const ForeignWindow& window, ForeignRequest request) override;
 

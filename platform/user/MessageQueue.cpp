@@ -1,7 +1,7 @@
 #include "platform/user/MessageQueue.h"
 
-#include "platform/backend/Backend.h"
 #include "platform/base/Errors.h"
+#include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Process.h"
 #include "platform/user/Accelerator.h"
 #include "platform/user/UserState.h"
@@ -129,7 +129,7 @@ Fetch fetch(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& out, HWND f
 }
 
 bool validFilter(HWND filter) {
-    return !filter || filter == AFX_THREAD_MESSAGES_ONLY || IsWindow(filter);
+    return !filter || filter == AFX_THREAD_MESSAGES_ONLY || windowTable().contains(filter);
 }
 
 bool hasWork(ThreadQueue& q) {
@@ -149,23 +149,16 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         return -1;
     }
     auto q = currentQueue();
+    std::unique_lock lock(userLock());
     for (;;) {
         if (!validFilter(hWnd)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return -1;
         }
-        {
-            std::unique_lock lock(userLock());
-            Fetch f = fetch(lock, *q, *lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true);
-            if (f == Fetch::Message)
-                return lpMsg->message == WM_QUIT ? 0 : 1;
-        }
-        // Give the display a chance to report input, then sleep until something arrives.
-        if (backend().pumpInput(0))
-            continue;
-        std::unique_lock lock(userLock());
-        if (!hasWork(*q))
-            q->wake.wait_for(lock, std::chrono::milliseconds(50));
+        if (fetch(lock, *q, *lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true) == Fetch::Message)
+            return lpMsg->message == WM_QUIT ? 0 : 1;
+        // Everything that can give this thread work notifies its queue's condition.
+        q->wake.wait(lock);
     }
 }
 
@@ -176,7 +169,6 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
         return FALSE;
     }
     auto q = currentQueue();
-    backend().pumpInput(0);
     std::unique_lock lock(userLock());
     return fetch(lock, *q, *lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax,
                  (wRemoveMsg & PM_REMOVE) != 0) == Fetch::Message
@@ -185,31 +177,22 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 }
 
 BOOL WINAPI WaitMessage() {
-    while (!waitMessageFor(1000)) {
-    }
-    return TRUE;
+    return waitMessageFor(INFINITE);
 }
 
 namespace afx::platform {
 BOOL waitMessageFor(DWORD timeoutMs) {
     auto q = currentQueue();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lock(userLock());
     for (;;) {
-        {
-            std::unique_lock lock(userLock());
-            handleSentMessages(lock, *q);
-            if (!q->posted.empty() || q->quit || hasWork(*q))
-                return TRUE;
-        }
-        if (backend().pumpInput(0))
-            continue;
-        std::unique_lock lock(userLock());
+        handleSentMessages(lock, *q);
         if (hasWork(*q))
             return TRUE;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (timeoutMs == INFINITE)
+            q->wake.wait(lock);
+        else if (q->wake.wait_until(lock, deadline) == std::cv_status::timeout && !hasWork(*q))
             return FALSE;
-        q->wake.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                        std::chrono::milliseconds(50)));
     }
 }
 } // namespace afx::platform
@@ -351,7 +334,7 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     while (!sent->done) {
         handleSentMessages(lock, *self);
         if (!sent->done)
-            self->wake.wait_for(lock, std::chrono::milliseconds(100));
+            self->wake.wait(lock);
     }
     return sent->result;
 }
