@@ -199,6 +199,15 @@ UINT takePopupChoice() {
     return choice;
 }
 
+bool takeScriptedPopupChoice(UINT& commandId) {
+    std::lock_guard lock(popupLock());
+    if (popupChoices().empty())
+        return false;
+    commandId = popupChoices().front();
+    popupChoices().pop_front();
+    return true;
+}
+
 BOOL requestClose(HWND window) {
     return PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }

@@ -48,5 +48,7 @@ BOOL paletteChanged(HWND changedBy);
 
 // Answers and clears what choosePopupItem scripted (0 when nothing). The backends ask this.
 UINT takePopupChoice();
+// Likewise, but false when nothing was scripted, so that a display shows its menu instead.
+bool takeScriptedPopupChoice(UINT& commandId);
 
 } // namespace afx::platform::input
