@@ -4,6 +4,7 @@
 #include "platform/user/Accelerator.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Module.h"
+#include "platform/user/ResourceBitmap.h"
 #include "platform/user/Resources.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/tools/rc/resource.h"
@@ -213,6 +214,34 @@ TEST_F(ResourceCompilerTest, BitmapsAreTheFileWithoutItsFileHeader) {
     ASSERT_GT(file.size(), 14u);
     EXPECT_EQ(resourceBytes(module, MAKEINTRESOURCE(IDR_BITMAP), RT_BITMAP),
               std::vector<BYTE>(file.begin() + 14, file.end()));
+}
+
+TEST_F(ResourceCompilerTest, LoadBitmapDecodesTheImageTopDown) {
+    // palette.bmp: 3 by 2, eight bits a pixel, stored bottom row first.
+    HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCE(IDR_PALETTE));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, 3);
+    EXPECT_EQ(info.bmHeight, 2);
+    std::vector<BYTE> bits(std::size_t(GetBitmapBits(bitmap, 0, nullptr)));
+    ASSERT_EQ(bits.size(), 3u * 2 * 4);
+    GetBitmapBits(bitmap, LONG(bits.size()), bits.data());
+    auto rgb = [&](int x, int y) {
+        const BYTE* p = bits.data() + (y * 3 + x) * 4;
+        return DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+    };
+    // The palette: black, blue, green, red, white; the rows (top first) 4 0 1 and 1 2 3.
+    const DWORD expected[2][3] = {{0xFFFFFF, 0x000000, 0x0000FF}, {0x0000FF, 0x00FF00, 0xFF0000}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(rgb(x, y), expected[y][x]) << x << "," << y;
+    DeleteObject(bitmap);
+
+    HBITMAP red = LoadBitmapA(module, MAKEINTRESOURCE(IDR_BITMAP));
+    ASSERT_NE(red, nullptr);
+    DeleteObject(red);
+    EXPECT_EQ(LoadBitmapA(module, MAKEINTRESOURCE(IDR_DATA)), nullptr);
 }
 
 TEST_F(ResourceCompilerTest, RawDataIsLaidOutAsWritten) {
