@@ -6,6 +6,7 @@
 #include "platform/user/Module.h"
 #include "platform/user/ResourceBitmap.h"
 #include "platform/user/Resources.h"
+#include "platform/user/VersionInfo.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/tools/rc/resource.h"
 
@@ -267,6 +268,48 @@ TEST_F(ResourceCompilerTest, VersionInformationHoldsTheFixedPart) {
     EXPECT_EQ(dword(60), 0x00070008u);
     EXPECT_EQ(dword(68), 1u);       // FILEFLAGS VS_FF_DEBUG
     EXPECT_EQ(dword(72), 0x40004u); // FILEOS
+}
+
+TEST_F(ResourceCompilerTest, VersionQueriesAnswerTheScriptsValues) {
+    char path[4096];
+    ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+    DWORD handle = 1;
+    DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    ASSERT_GT(size, 0u);
+    EXPECT_EQ(handle, 0u);
+    std::vector<BYTE> block(size);
+    EXPECT_FALSE(GetFileVersionInfoA(path, 0, size - 1, block.data()));
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, block.data()));
+
+    LPVOID value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", &value, &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwSignature, DWORD(VS_FFI_SIGNATURE));
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00070008u);
+
+    const struct {
+        const char* path;
+        const char* text;
+    } strings[] = {
+        {"\\StringFileInfo\\040904b0\\CompanyName", "Example"},
+        {"\\stringfileinfo\\040904B0\\productname", "Resource test"},
+    };
+    for (const auto& s : strings) {
+        SCOPED_TRACE(s.path);
+        ASSERT_TRUE(VerQueryValueA(block.data(), s.path, &value, &length));
+        EXPECT_STREQ(static_cast<const char*>(value), s.text);
+        EXPECT_EQ(length, std::strlen(s.text) + 1);
+    }
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 4u);
+    const auto* translation = static_cast<const BYTE*>(value);
+    EXPECT_EQ(translation[0] | translation[1] << 8, 0x409);
+    EXPECT_EQ(translation[2] | translation[3] << 8, 1200);
+    EXPECT_FALSE(
+        VerQueryValueA(block.data(), "\\StringFileInfo\\040904b0\\Missing", &value, &length));
+    EXPECT_EQ(GetFileVersionInfoSizeA("/no/such/module.so", nullptr), 0u);
 }
 
 TEST_F(ResourceCompilerTest, DialogsAndToolbarsAreKeptAsStatements) {
