@@ -73,7 +73,7 @@ bool parse(const BYTE* data, std::size_t size, Dib& dib) {
                     return false;
                 at += 12;
             }
-            for (int i = 0; i < 3; ++i)
+            for (std::size_t i = 0; i < 3; ++i)
                 dib.masks[i] = read32(masks + 4 * i);
         } else if (compression != 0) {
             return false; // compressed images are not decoded
@@ -129,7 +129,7 @@ std::uint32_t pixel(const Dib& dib, const BYTE* row, int x) {
                std::uint32_t(channel(v, dib.masks[1])) << 8 | channel(v, dib.masks[2]);
     };
     auto indexed = [&](std::size_t i) { return i < dib.palette.size() ? dib.palette[i] : 0u; };
-    std::size_t ux = std::size_t(x);
+    auto ux = std::size_t(x);
     switch (dib.bitCount) {
     case 1:
         return indexed((row[ux / 8] >> (7 - ux % 8)) & 1);
@@ -178,10 +178,11 @@ HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
         BYTE* dest = out.data() + std::size_t(y) * std::size_t(dib.width) * 4;
         for (int x = 0; x < dib.width; ++x) {
             std::uint32_t rgb = pixel(dib, row, x);
-            dest[4 * x] = BYTE(rgb & 0xFF);
-            dest[4 * x + 1] = BYTE((rgb >> 8) & 0xFF);
-            dest[4 * x + 2] = BYTE((rgb >> 16) & 0xFF);
-            dest[4 * x + 3] = 0;
+            BYTE* p = dest + std::size_t(x) * 4;
+            p[0] = BYTE(rgb & 0xFF);
+            p[1] = BYTE((rgb >> 8) & 0xFF);
+            p[2] = BYTE((rgb >> 16) & 0xFF);
+            p[3] = 0;
         }
     }
     return CreateBitmap(dib.width, dib.height, 1, 32, out.data());

@@ -4,9 +4,9 @@
 #include "platform/user/Module.h"
 #include "platform/user/Resources.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
-#include <limits.h>
-#include <stdlib.h>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -57,12 +57,12 @@ void appendUtf8(std::string& out, std::uint32_t c) {
 std::string utf8(const BYTE* data, std::size_t at, std::size_t limit, std::size_t* after) {
     std::string out;
     while (at + 2 <= limit) {
-        std::uint32_t c = std::uint32_t(word(data + at));
+        auto c = std::uint32_t(word(data + at));
         at += 2;
         if (c == 0)
             break;
         if (c >= 0xD800 && c < 0xDC00 && at + 2 <= limit) {
-            std::uint32_t low = std::uint32_t(word(data + at));
+            auto low = std::uint32_t(word(data + at));
             if (low >= 0xDC00 && low < 0xE000) {
                 at += 2;
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
