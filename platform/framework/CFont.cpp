@@ -2,7 +2,6 @@
 
 #include "platform/framework/CDC.h"
 
-#include <cstdlib>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CFont, CGdiObject)
@@ -37,7 +36,7 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC) {
     if (dpi <= 0)
         dpi = 96;
     // Tenths of a point to pixels, rounded to nearest: the em height, hence negative.
-    LONG tenths = std::labs(lpLogFont->lfHeight);
+    LONG tenths = lpLogFont->lfHeight < 0 ? -lpLogFont->lfHeight : lpLogFont->lfHeight;
     LONG pixels = LONG((std::int64_t(tenths) * dpi + 360) / 720);
     LOGFONT lf = *lpLogFont;
     lf.lfHeight = -pixels;
