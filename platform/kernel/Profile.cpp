@@ -59,9 +59,9 @@ bool isBareName(std::string_view name) {
 }
 
 // A write that rewrites the file in place holds this byte of the file itself, and a reader
-// waits for it, so that nobody reads a half-rewritten file. It lies beside the sharing records
-// of CreateFileA, far beyond any data, and writes that replace the file never take it.
-constexpr off_t kInPlaceByte = off_t(0x7FFFFFFF00000000LL) + 64;
+// waits for it, so that nobody reads a half-rewritten file. Writes that replace the file never
+// take it.
+constexpr off_t kInPlaceByte = kProfileRewriteByte;
 
 // What identifies one version of a file's contents, as far as stat can tell.
 struct FileStamp {
