@@ -504,6 +504,20 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     return TRUE;
 }
 
+BOOL afx::platform::setWriteTimeLimit(HANDLE hFile, DWORD ms) {
+    auto file = findFile(hFile);
+    if (!file)
+        return FALSE;
+    TransferTimeouts t = file->timeouts();
+    t.writeMultiplier = 0;
+    t.writeConstant = ms;
+    if (!file->setTimeouts(t)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 long afx::platform::fileLinkCount(HANDLE hFile) {
     auto file = findFile(hFile);
     if (!file)

@@ -75,4 +75,11 @@ void makeSerialLine(FileObject& file);
 
 // How many names the open file has (0 once it has been deleted), or -1 for a bad handle.
 long fileLinkCount(HANDLE hFile);
+
+// Bounds every later WriteFile on a handle this process opened (a FIFO, say, whose reader has
+// stopped reading): after `ms` milliseconds without room the write ends with the bytes that
+// went, as a port's write time-out does. A write of at most PIPE_BUF bytes to a pipe goes whole
+// or not at all. 0 lifts the bound. FALSE for a standard handle, whose description the rest of
+// the program shares.
+BOOL setWriteTimeLimit(HANDLE hFile, DWORD ms);
 } // namespace afx::platform
