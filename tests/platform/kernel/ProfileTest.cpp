@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -598,9 +599,22 @@ std::optional<std::vector<std::string>> traceChild(const std::string& log, const
     for (char* const* a = command.argv(); *a; ++a)
         argv.push_back(*a);
     argv.push_back(nullptr);
+    // The leak checker cannot run under a tracer; the traced child goes without it.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            environment.emplace_back(*e);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                          (asan && *asan ? ":" : "") + "detect_leaks=0");
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
-        ::execv("/usr/bin/strace", const_cast<char* const*>(argv.data()));
+        ::execve("/usr/bin/strace", const_cast<char* const*>(argv.data()), envp.data());
         ::_exit(127);
     }
     int status = 0;
