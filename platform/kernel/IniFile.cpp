@@ -1,5 +1,7 @@
 #include "platform/kernel/IniFile.h"
 
+#include <algorithm>
+
 namespace afx::platform {
 
 namespace {
@@ -262,8 +264,9 @@ bool IniFile::removeKey(std::string_view section, std::string_view key) {
         }
     }
     // From the end, so that the offsets of the lines still to go stay valid.
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-        text_.erase((*it)->begin, (*it)->end - (*it)->begin);
+    std::reverse(doomed.begin(), doomed.end());
+    for (const Line* line : doomed)
+        text_.erase(line->begin, line->end - line->begin);
     if (!doomed.empty())
         stale_ = true;
     return !doomed.empty();
