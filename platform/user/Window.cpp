@@ -322,8 +322,12 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         auto w = findWindow(hWnd);
         if (!w)
             return FALSE;
-        std::lock_guard lock(userLock());
-        w->title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        std::string title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        {
+            std::lock_guard lock(userLock());
+            w->title = title;
+        }
+        backend().setWindowTitle(hWnd, title);
         return TRUE;
     }
     case WM_GETTEXTLENGTH: {
@@ -708,7 +712,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     auto w = findWindow(hWnd);
     if (!w)
         return FALSE;
-    bool sized = false;
+    bool sized = false, moved = false, topLevel = false;
+    RECT placed{};
     {
         std::lock_guard lock(userLock());
         if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter != hWnd) {
@@ -744,8 +749,12 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
         }
         sized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
                 (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
-        w->rect = r;
+        moved = r.left != w->rect.left || r.top != w->rect.top;
+        topLevel = !(w->style & WS_CHILD);
+        w->rect = placed = r;
     }
+    if ((sized || moved) && topLevel)
+        backend().moveWindow(hWnd, placed);
     if (!(uFlags & SWP_NOZORDER) && (hWndInsertAfter == HWND_TOP))
         backend().raiseWindow(hWnd);
     if (sized) {
@@ -1053,6 +1062,8 @@ BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
 }
 
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::getText(hWnd, lpString, nMaxCount);
     auto w = findWindow(hWnd);
     if (!w || !lpString || nMaxCount <= 0)
         return 0;
@@ -1065,6 +1076,8 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
 }
 
 int WINAPI GetWindowTextLengthA(HWND hWnd) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::textLength(hWnd);
     auto w = findWindow(hWnd);
     if (!w)
         return 0;
@@ -1073,6 +1086,8 @@ int WINAPI GetWindowTextLengthA(HWND hWnd) {
 }
 
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::getClassName(hWnd, lpClassName, nMaxCount);
     auto w = findWindow(hWnd);
     if (!w || !lpClassName || nMaxCount <= 0)
         return 0;
