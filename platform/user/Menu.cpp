@@ -406,8 +406,8 @@ BOOL WINAPI DrawMenuBar(HWND hWnd) {
     return TRUE;
 }
 
-BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int /*x*/, int /*y*/, int /*nReserved*/,
-                           HWND hWnd, const RECT* /*prcRect*/) {
+BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int /*nReserved*/, HWND hWnd,
+                           const RECT* /*prcRect*/) {
     if (!IsMenu(hMenu)) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
@@ -418,7 +418,7 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int /*x*/, int /*y*/, int /
     }
     SendMessageA(hWnd, WM_ENTERMENULOOP, TRUE, 0);
     SendMessageA(hWnd, WM_INITMENUPOPUP, WPARAM(hMenu), MAKELPARAM(0, FALSE));
-    UINT chosen = IsMenu(hMenu) ? backend().trackPopupMenu(hWnd, hMenu) : 0;
+    UINT chosen = IsMenu(hMenu) ? backend().trackPopupMenuAt(hWnd, hMenu, POINT{x, y}) : 0;
     if (chosen) {
         UINT state = menuCommandState(hMenu, chosen);
         if (state == UINT(-1) || (state & (MF_GRAYED | MF_DISABLED)))

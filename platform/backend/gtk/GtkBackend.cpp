@@ -94,8 +94,8 @@ void drawFrame(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
 }
 
 // Copies presented pixels into the window's frame, which follows the client area's size.
-void blit(TopWindow& top, int clientWidth, int clientHeight, const RECT& at,
-                           int width, int height, const std::vector<std::uint32_t>& pixels) {
+void blit(TopWindow& top, int clientWidth, int clientHeight, const RECT& at, int width, int height,
+          const std::vector<std::uint32_t>& pixels) {
     if (!top.frame || cairo_image_surface_get_width(top.frame) != clientWidth ||
         cairo_image_surface_get_height(top.frame) != clientHeight) {
         cairo_surface_t* next = cairo_image_surface_create(
@@ -839,8 +839,7 @@ public:
         RECT area{std::max<LONG>(0, damage.left), std::max<LONG>(0, damage.top),
                   std::min<LONG>(width, damage.right), std::min<LONG>(height, damage.bottom)};
         ImageCopy copy;
-        if (area.left >= area.right || area.top >= area.bottom ||
-            !copyWindowImage(top, area, copy))
+        if (area.left >= area.right || area.top >= area.bottom || !copyWindowImage(top, area, copy))
             return;
         display_.post([top, width, height, area, copy = std::move(copy)] {
             if (TopWindow* shownTop = shownWindow(top))
