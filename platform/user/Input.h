@@ -25,8 +25,8 @@ BOOL typeText(HWND target, const std::string& text);
 // Picks an item of the window's menu bar, by command identifier or by item path
 // ("File/New frame": the item texts without '&' and without the accelerator text after a tab).
 // The window's thread runs the menu loop (WM_ENTERMENULOOP FALSE, WM_INITMENU,
-// WM_INITMENUPOPUP, WM_EXITMENULOOP FALSE) and posts WM_COMMAND. FALSE when the item does not
-// exist or is disabled or grayed.
+// WM_INITMENUPOPUP, WM_EXITMENULOOP FALSE) and posts WM_COMMAND unless the item is disabled or
+// grayed once the pop-ups have been brought up to date. FALSE when the item does not exist.
 BOOL pickMenuItem(HWND window, UINT commandId);
 BOOL pickMenuPath(HWND window, const std::string& path);
 
