@@ -179,6 +179,8 @@ public:
     // Loads string resource nID from the application or its extension modules. FALSE, with the
     // string unchanged, when no module holds it.
     BOOL LoadString(UINT nID);
+    // The name ported code reaches through the compatibility headers' A mappings.
+    BOOL LoadStringA(UINT nID) { return LoadString(nID); }
 
     // Direct access for C-style writers: the buffer holds at least nMinBufLength characters
     // and a terminating zero, and belongs to this string alone. ReleaseBuffer(-1) takes the

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CSimpleException, CException)
@@ -29,9 +30,32 @@ BOOL copyMessage(LPCSTR text, LPTSTR lpszError, UINT nMaxError) {
 
 } // namespace
 
+namespace {
+thread_local std::vector<CException*> guardedExceptions;
+} // namespace
+
+void afx::platform::guardException(CException* e, bool guarded) noexcept {
+    if (!e)
+        return;
+    auto& held = guardedExceptions;
+    if (guarded) {
+        try {
+            held.push_back(e);
+        } catch (...) { // without room to note it, a Delete() in the block frees it early
+        }
+        return;
+    }
+    auto it = std::find(held.rbegin(), held.rend(), e);
+    if (it != held.rend())
+        held.erase(std::next(it).base());
+}
+
 CException::CException(BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete) {}
 
 void CException::Delete() {
+    if (std::find(guardedExceptions.begin(), guardedExceptions.end(), this) !=
+        guardedExceptions.end())
+        return;
     if (m_bAutoDelete)
         delete this;
 }

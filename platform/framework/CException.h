@@ -89,6 +89,12 @@ public:
     static void PASCAL ThrowErrno(int nErrno, LPCTSTR lpszFileName = nullptr);
 };
 
+namespace afx::platform {
+// Marks an exception as held by a CATCH block of the classic macros, which deletes it when the
+// block ends: a Delete() inside the block then leaves it to the block.
+void guardException(CException* e, bool guarded) noexcept;
+} // namespace afx::platform
+
 [[noreturn]] void AFXAPI AfxThrowMemoryException();
 [[noreturn]] void AFXAPI AfxThrowNotSupportedException();
 [[noreturn]] void AFXAPI AfxThrowInvalidArgException();
