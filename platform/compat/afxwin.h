@@ -8,4 +8,3 @@
 
 // Marks message-map handlers in class declarations; it expands to nothing.
 #define afx_msg
-

@@ -73,7 +73,7 @@ typedef int _TINT;
 #define _tcsrev _strrev
 #define _tcsftime strftime
 #define _tcsinc(p) ((p) + 1)
-#define _tcsdec(start, p) ((p) - 1)
+#define _tcsdec(start, p) ((p)-1)
 #define _tcsnextc(p) ((unsigned int)*(const unsigned char*)(p))
 #define _tccpy(dst, src) (*(dst) = *(src))
 

@@ -6,6 +6,6 @@
 #ifdef RC_INVOKED
 #include "afxkit/ResourceConstants.h"
 #else
-#include "platform/Win32.h"
 #include "afxkit/ResourceConstants.h"
+#include "platform/Win32.h"
 #endif

@@ -98,8 +98,7 @@ CInvalidArgException::CInvalidArgException()
 CFileException::CFileException(int cause, LONG lOsError, LPCTSTR lpszArchiveName)
     : m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszArchiveName) {}
 
-BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
-                                     UINT* pnHelpContext) const {
+BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const {
     if (pnHelpContext)
         *pnHelpContext = 0;
     static const char* const causes[] = {
@@ -120,8 +119,8 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
         "an attempt was made to access beyond the end of the file",
     };
     CString text;
-    LPCSTR cause = m_cause >= 0 && std::size_t(m_cause) < std::size(causes) ? causes[m_cause]
-                                                                              : causes[1];
+    LPCSTR cause =
+        m_cause >= 0 && std::size_t(m_cause) < std::size(causes) ? causes[m_cause] : causes[1];
     if (m_strFileName.IsEmpty())
         text.Format("File error: %s.", cause);
     else
@@ -192,11 +191,17 @@ void PASCAL CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName) {
         ThrowOsError(LONG(afx::platform::win32ErrorFromErrno(nErrno)), lpszFileName);
 }
 
-void AFXAPI AfxThrowMemoryException() { throw new CMemoryException; }
+void AFXAPI AfxThrowMemoryException() {
+    throw new CMemoryException;
+}
 
-void AFXAPI AfxThrowNotSupportedException() { throw new CNotSupportedException; }
+void AFXAPI AfxThrowNotSupportedException() {
+    throw new CNotSupportedException;
+}
 
-void AFXAPI AfxThrowInvalidArgException() { throw new CInvalidArgException; }
+void AFXAPI AfxThrowInvalidArgException() {
+    throw new CInvalidArgException;
+}
 
 void AFXAPI AfxThrowFileException(int cause, LONG lOsError, LPCTSTR lpszFileName) {
     throw new CFileException(cause, lOsError, lpszFileName);

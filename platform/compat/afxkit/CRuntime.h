@@ -30,10 +30,18 @@
 
 typedef int errno_t;
 
-inline int _stricmp(const char* a, const char* b) { return ::strcasecmp(a, b); }
-inline int _strnicmp(const char* a, const char* b, std::size_t n) { return ::strncasecmp(a, b, n); }
-inline int _strcmpi(const char* a, const char* b) { return ::strcasecmp(a, b); }
-inline char* _strdup(const char* s) { return ::strdup(s); }
+inline int _stricmp(const char* a, const char* b) {
+    return ::strcasecmp(a, b);
+}
+inline int _strnicmp(const char* a, const char* b, std::size_t n) {
+    return ::strncasecmp(a, b, n);
+}
+inline int _strcmpi(const char* a, const char* b) {
+    return ::strcasecmp(a, b);
+}
+inline char* _strdup(const char* s) {
+    return ::strdup(s);
+}
 inline char* _strlwr(char* s) {
     for (char* p = s; p && *p; ++p)
         *p = char(std::tolower(static_cast<unsigned char>(*p)));
@@ -83,7 +91,8 @@ inline char* integerText(unsigned long long magnitude, bool negative, char* out,
 
 inline char* _i64toa(long long value, char* out, int radix) {
     bool negative = radix == 10 && value < 0;
-    unsigned long long magnitude = negative ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+    unsigned long long magnitude =
+        negative ? 0ULL - (unsigned long long)value : (unsigned long long)value;
     return afx::compat::integerText(magnitude, negative, out, radix);
 }
 inline char* _ui64toa(unsigned long long value, char* out, int radix) {
@@ -95,8 +104,12 @@ inline char* _itoa(int value, char* out, int radix) {
 inline char* _ltoa(long value, char* out, int radix) {
     return radix == 10 ? _i64toa(value, out, radix) : _ui64toa((unsigned long)value, out, radix);
 }
-inline char* _ultoa(unsigned long value, char* out, int radix) { return _ui64toa(value, out, radix); }
-inline long long _atoi64(const char* s) { return s ? std::atoll(s) : 0; }
+inline char* _ultoa(unsigned long value, char* out, int radix) {
+    return _ui64toa(value, out, radix);
+}
+inline long long _atoi64(const char* s) {
+    return s ? std::atoll(s) : 0;
+}
 
 inline int _vsnprintf(char* buffer, std::size_t count, const char* format, va_list args) {
     return std::vsnprintf(buffer, count, format, args);
@@ -111,7 +124,7 @@ inline int _snprintf(char* buffer, std::size_t count, const char* format, ...) {
     return n;
 }
 template <class... Args>
-    requires afx::platform::anyCString<Args...>
+requires afx::platform::anyCString<Args...>
 int _snprintf(char* buffer, std::size_t count, const char* format, const Args&... args) {
     return std::snprintf(buffer, count, format, afx::platform::varArg(args)...);
 }
@@ -132,7 +145,8 @@ inline errno_t strcpy_s(char* destination, std::size_t size, const char* source)
     std::memcpy(destination, source, n + 1);
     return 0;
 }
-inline errno_t strncpy_s(char* destination, std::size_t size, const char* source, std::size_t count) {
+inline errno_t strncpy_s(char* destination, std::size_t size, const char* source,
+                         std::size_t count) {
     if (!destination || size == 0)
         return EINVAL;
     if (!source) {
@@ -156,7 +170,8 @@ inline errno_t strcat_s(char* destination, std::size_t size, const char* source)
         *destination = '\0';
         return EINVAL;
     }
-    return strcpy_s(destination + used, size - used, source) == 0 ? 0 : (*destination = '\0', ERANGE);
+    return strcpy_s(destination + used, size - used, source) == 0 ? 0
+                                                                  : (*destination = '\0', ERANGE);
 }
 template <std::size_t N> errno_t strcpy_s(char (&destination)[N], const char* source) {
     return strcpy_s(destination, N, source);
@@ -178,7 +193,8 @@ inline int vsprintf_s(char* buffer, std::size_t size, const char* format, va_lis
     }
     return n;
 }
-inline int sprintf_s(char* buffer, std::size_t size, const char* format, ...) AFX_PRINTF_FORMAT(3, 4);
+inline int sprintf_s(char* buffer, std::size_t size, const char* format, ...)
+    AFX_PRINTF_FORMAT(3, 4);
 inline int sprintf_s(char* buffer, std::size_t size, const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -187,16 +203,19 @@ inline int sprintf_s(char* buffer, std::size_t size, const char* format, ...) {
     return n;
 }
 template <class... Args>
-    requires afx::platform::anyCString<Args...>
+requires afx::platform::anyCString<Args...>
 int sprintf_s(char* buffer, std::size_t size, const char* format, const Args&... args) {
     return sprintf_s(buffer, size, format, afx::platform::varArg(args)...);
 }
-template <std::size_t N, class... Args> int sprintf_s(char (&buffer)[N], const char* format, const Args&... args) {
+template <std::size_t N, class... Args>
+int sprintf_s(char (&buffer)[N], const char* format, const Args&... args) {
     return sprintf_s(buffer, N, format, afx::platform::varArg(args)...);
 }
 
 // The Win32 API's own text functions.
-inline int lstrlenA(LPCSTR s) { return s ? int(std::strlen(s)) : 0; }
+inline int lstrlenA(LPCSTR s) {
+    return s ? int(std::strlen(s)) : 0;
+}
 inline LPSTR lstrcpyA(LPSTR destination, LPCSTR source) {
     return destination && source ? std::strcpy(destination, source) : nullptr;
 }
@@ -211,8 +230,12 @@ inline LPSTR lstrcpynA(LPSTR destination, LPCSTR source, int maxLength) {
 inline LPSTR lstrcatA(LPSTR destination, LPCSTR source) {
     return destination && source ? std::strcat(destination, source) : nullptr;
 }
-inline int lstrcmpA(LPCSTR a, LPCSTR b) { return std::strcmp(a ? a : "", b ? b : ""); }
-inline int lstrcmpiA(LPCSTR a, LPCSTR b) { return ::strcasecmp(a ? a : "", b ? b : ""); }
+inline int lstrcmpA(LPCSTR a, LPCSTR b) {
+    return std::strcmp(a ? a : "", b ? b : "");
+}
+inline int lstrcmpiA(LPCSTR a, LPCSTR b) {
+    return ::strcasecmp(a ? a : "", b ? b : "");
+}
 // The Win32 limit of 1024 characters holds, and the text is always terminated.
 inline int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
     if (!buffer || !format)
@@ -229,7 +252,7 @@ inline int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
     return n;
 }
 template <class... Args>
-    requires afx::platform::anyCString<Args...>
+requires afx::platform::anyCString<Args...>
 int wsprintfA(LPSTR buffer, LPCSTR format, const Args&... args) {
     return wsprintfA(buffer, format, afx::platform::varArg(args)...);
 }

@@ -19,7 +19,8 @@ template <class F> bool refused(F f) {
     return false;
 }
 
-template <class Array> std::vector<typename std::remove_cvref_t<decltype(std::declval<Array&>()[0])>>
+template <class Array>
+std::vector<typename std::remove_cvref_t<decltype(std::declval<Array&>()[0])>>
 contents(const Array& a) {
     std::vector<typename std::remove_cvref_t<decltype(std::declval<Array&>()[0])>> out;
     for (INT_PTR i = 0; i < a.GetSize(); ++i)

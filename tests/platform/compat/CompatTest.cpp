@@ -1,7 +1,7 @@
 // Compiled as ported code is: through the compatibility headers, with the unsuffixed Win32
 // names and the diagnostic macros of a debug build.
-#include <afxwin.h>
 #include <afxtempl.h>
+#include <afxwin.h>
 #include <tchar.h>
 
 #include "tests/support/PlatformTest.h"
@@ -41,8 +41,8 @@ TEST_F(Compat, UnsuffixedNamesReachTheirAnsiForms) {
     wc.hInstance = GetModuleHandle(nullptr);
     wc.lpszClassName = _T("CompatEcho");
     ASSERT_NE(RegisterClass(&wc), 0);
-    HWND hWnd = CreateWindowEx(0, _T("CompatEcho"), _T("first"), WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                               nullptr, nullptr, wc.hInstance, nullptr);
+    HWND hWnd = CreateWindowEx(0, _T("CompatEcho"), _T("first"), WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                               100, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(hWnd, nullptr);
     EXPECT_EQ(SendMessage(hWnd, WM_USER + 1, 20, 0), 41);
     SetWindowText(hWnd, _T("second"));
@@ -80,8 +80,8 @@ TEST_F(Compat, ProfileAndFileNamesWorkOnRealFiles) {
     EXPECT_STREQ(value, _T("none"));
 
     CString path = CString(temp().path().c_str()) + "/data.bin";
-    HANDLE h = CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    HANDLE h =
+        CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     EXPECT_TRUE(WriteFile(h, "abc", 3, &written, nullptr));
@@ -158,8 +158,8 @@ TEST_F(Compat, AssertReportsFileAndLineAndVerifyEvaluates) {
     EXPECT_EQ(capture.text(), "");
     const int line = __LINE__ + 1;
     ASSERT(evaluated == 2);
-    EXPECT_EQ(capture.text(), std::string(__FILE__) + "(" + std::to_string(line) +
-                                  "): assertion failed\n");
+    EXPECT_EQ(capture.text(),
+              std::string(__FILE__) + "(" + std::to_string(line) + "): assertion failed\n");
     VERIFY(++evaluated == 2);
     EXPECT_EQ(evaluated, 2);
     CObject* none = nullptr;
@@ -214,32 +214,30 @@ TEST_F(Compat, CatchBlocksOfTheClassicMacrosFreeTheirException) {
     EXPECT_EQ(CountedException::alive, 0);
 
     // Thrown on, it survives the inner block and is freed by the outer one.
-    TRY {
-        TRY {
-            THROW(new CountedException);
-        }
-        CATCH_ALL(e) {
-            THROW_LAST();
-        }
-        END_CATCH_ALL
-    }
-    CATCH(CException, e) {
-        EXPECT_EQ(CountedException::alive, 1);
-        EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CException)));
-    }
-    END_CATCH
-    EXPECT_EQ(CountedException::alive, 0);
+    TRY{TRY{THROW(new CountedException);
+}
+CATCH_ALL(e) {
+    THROW_LAST();
+}
+END_CATCH_ALL
+} // namespace
+CATCH(CException, e) {
+    EXPECT_EQ(CountedException::alive, 1);
+    EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CException)));
+}
+END_CATCH
+EXPECT_EQ(CountedException::alive, 0);
 
-    // The framework's own throws reach CATCH too.
-    int result = CFileException::none;
-    TRY {
-        CFile missing(CString(temp().path().c_str()) + "/missing", CFile::modeRead);
-    }
-    CATCH(CFileException, e) {
-        result = e->m_cause;
-    }
-    END_CATCH
-    EXPECT_EQ(result, CFileException::fileNotFound);
+// The framework's own throws reach CATCH too.
+int result = CFileException::none;
+TRY {
+    CFile missing(CString(temp().path().c_str()) + "/missing", CFile::modeRead);
+}
+CATCH(CFileException, e) {
+    result = e->m_cause;
+}
+END_CATCH
+EXPECT_EQ(result, CFileException::fileNotFound);
 }
 
 TEST_F(Compat, StandardIdentifiersHaveTheirUsualValues) {
@@ -247,14 +245,14 @@ TEST_F(Compat, StandardIdentifiersHaveTheirUsualValues) {
         UINT got;
         UINT want;
     } cases[] = {
-        {ID_FILE_NEW, 0xE100},       {ID_FILE_OPEN, 0xE101},     {ID_FILE_CLOSE, 0xE102},
-        {ID_FILE_SAVE, 0xE103},      {ID_FILE_SAVE_AS, 0xE104},  {ID_FILE_PRINT, 0xE107},
-        {ID_EDIT_CLEAR, 0xE120},     {ID_EDIT_COPY, 0xE122},     {ID_EDIT_CUT, 0xE123},
-        {ID_EDIT_FIND, 0xE124},      {ID_EDIT_PASTE, 0xE125},    {ID_EDIT_REPLACE, 0xE129},
-        {ID_EDIT_SELECT_ALL, 0xE12A}, {ID_EDIT_UNDO, 0xE12B},    {ID_APP_ABOUT, 0xE140},
-        {ID_APP_EXIT, 0xE141},       {ID_HELP, 0xE146},          {ID_VIEW_TOOLBAR, 0xE800},
+        {ID_FILE_NEW, 0xE100},        {ID_FILE_OPEN, 0xE101},      {ID_FILE_CLOSE, 0xE102},
+        {ID_FILE_SAVE, 0xE103},       {ID_FILE_SAVE_AS, 0xE104},   {ID_FILE_PRINT, 0xE107},
+        {ID_EDIT_CLEAR, 0xE120},      {ID_EDIT_COPY, 0xE122},      {ID_EDIT_CUT, 0xE123},
+        {ID_EDIT_FIND, 0xE124},       {ID_EDIT_PASTE, 0xE125},     {ID_EDIT_REPLACE, 0xE129},
+        {ID_EDIT_SELECT_ALL, 0xE12A}, {ID_EDIT_UNDO, 0xE12B},      {ID_APP_ABOUT, 0xE140},
+        {ID_APP_EXIT, 0xE141},        {ID_HELP, 0xE146},           {ID_VIEW_TOOLBAR, 0xE800},
         {ID_VIEW_STATUS_BAR, 0xE801}, {ID_INDICATOR_CAPS, 0xE701}, {ID_INDICATOR_NUM, 0xE702},
-        {ID_INDICATOR_SCRL, 0xE703}, {AFX_IDS_APP_TITLE, 0xE000}, {ID_SEPARATOR, 0},
+        {ID_INDICATOR_SCRL, 0xE703},  {AFX_IDS_APP_TITLE, 0xE000}, {ID_SEPARATOR, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.want);

@@ -34,8 +34,7 @@ TEST_F(ProfileMembers, RegistryKeyChoosesAnIniFileNamedAfterKeyAndApplication) {
     EXPECT_EQ(app.GetProfileInt("Settings", "Speed", 3), 3u);
     EXPECT_TRUE(app.WriteProfileInt("Settings", "Speed", -12));
     EXPECT_TRUE(app.WriteProfileString("Settings", "Name", "slow and steady"));
-    EXPECT_EQ(read("Acme Tools/Classic.ini"),
-              "[Settings]\nSpeed=-12\nName=slow and steady\n");
+    EXPECT_EQ(read("Acme Tools/Classic.ini"), "[Settings]\nSpeed=-12\nName=slow and steady\n");
     EXPECT_EQ(int(app.GetProfileInt("Settings", "Speed", 3)), -12);
     EXPECT_EQ(app.GetProfileString("Settings", "Name"), "slow and steady");
     EXPECT_EQ(app.GetProfileString("Settings", "Missing", "fallback"), "fallback");

@@ -99,8 +99,11 @@ TEST(CTime, ArithmeticGivesSpansAndSpansFormat) {
 
 TEST(CTime, PartsOutsideTheirRangeAreRefused) {
     int refusals = 0;
-    for (auto parts : {std::array<int, 6>{1899, 1, 1, 0, 0, 0}, {2024, 13, 1, 0, 0, 0},
-                       {2024, 1, 0, 0, 0, 0}, {2024, 1, 1, 24, 0, 0}, {2024, 1, 1, 0, 60, 0}}) {
+    for (auto parts : {std::array<int, 6>{1899, 1, 1, 0, 0, 0},
+                       {2024, 13, 1, 0, 0, 0},
+                       {2024, 1, 0, 0, 0, 0},
+                       {2024, 1, 1, 24, 0, 0},
+                       {2024, 1, 1, 0, 60, 0}}) {
         try {
             CTime t(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
         } catch (CInvalidArgException* e) {
