@@ -6,6 +6,7 @@
 #include "platform/framework/AfxUtil.h"
 #include "platform/framework/AfxWndClass.h"
 #include "platform/framework/CCmdTarget.h"
+#include "platform/framework/CCmdUI.h"
 #include "platform/framework/CDC.h"
 #include "platform/framework/CDynLinkLibrary.h"
 #include "platform/framework/CException.h"

@@ -56,6 +56,18 @@
 #define RegisterClipboardFormat RegisterClipboardFormatA
 #define TranslateAccelerator TranslateAcceleratorA
 
+// Drawing. The framework's drawing classes declare A-named twins of their members of these
+// names (CDC::TextOut, CGdiObject::GetObject...) as the window classes do.
+#define CreateFont CreateFontA
+#define CreateFontIndirect CreateFontIndirectA
+#define DrawText DrawTextA
+#define ExtTextOut ExtTextOutA
+#define GetObject GetObjectA
+#define GetTextExtentPoint32 GetTextExtentPoint32A
+#define GetTextFace GetTextFaceA
+#define GetTextMetrics GetTextMetricsA
+#define TextOut TextOutA
+
 // Kernel objects, files, profiles, debug output, error texts.
 #define CopyFile CopyFileA
 #define CreateDirectory CreateDirectoryA
