@@ -16,12 +16,19 @@ BOOL AFXSingleInstance::Create(UINT nID) {
         // exclusion its first Create set up.
         m_hMutex = nullptr;
         HWND hWnd = ::FindWindowExA(nullptr, nullptr, m_strClassName, nullptr);
+        // The last error tells the caller whether the other instance came forward:
+        // ERROR_ALREADY_EXISTS when it did, else what kept it back (ERROR_TIMEOUT when that
+        // instance did not answer in time).
+        DWORD dwError = ::GetLastError();
         if (hWnd != nullptr) {
             if (::IsIconic(hWnd))
                 ::ShowWindow(hWnd, SW_RESTORE);
-            ::BringWindowToTop(hWnd);
-            ::SetForegroundWindow(::GetLastActivePopup(hWnd));
+            BOOL bTop = ::BringWindowToTop(hWnd);
+            DWORD dwTopError = ::GetLastError();
+            BOOL bFront = ::SetForegroundWindow(::GetLastActivePopup(hWnd));
+            dwError = !bTop ? dwTopError : !bFront ? ::GetLastError() : DWORD(ERROR_ALREADY_EXISTS);
         }
+        ::SetLastError(dwError);
         return FALSE;
     }
 

@@ -18,40 +18,67 @@
 #define AFXTRACE_NOCOM 0x00000004    // leave the serial port alone
 #define AFXTRACE_SUPPRESS 0x00000008 // output nothing at all
 
+// The trace (see above); docs/trace.md lists the settings file's keys.
 class AFXTrace {
 public:
     // A nonzero nFlags is the whole flag word and the settings file's flag keys are not read;
     // a non-empty pszLogFileName wins over the file's "LogFileName".
     AFXTrace(const char* pszLogFileName, UINT nFlags);
+    // Frees the console when it was opened and closes the log file.
     ~AFXTrace();
 
+    // Reads the settings file: the flags (when the constructor gave none), the log file's name
+    // (when it gave none) and the serial line's settings; opens the console when it is on. Opens
+    // neither the serial port nor the log file. The constructor runs it.
     void Configure();
+    // Writes one line of nLineLength characters to every open channel (serial line, log file,
+    // console) and, zero-terminated, to the debug output stream; nothing when output is suppressed.
     void WriteChannels(const char* pszLine, UINT nLineLength);
+    // Closes the serial port after a message, so that others can use it between messages.
     void CloseComPort();
 
     // pszFormat and what follows it are taken as vsprintf takes them. pSender, when given, is
     // shown as an address in front of the message and never followed.
     void TraceFrom(const void* pSender, const char* pszFormat, ...);
+    // TraceFrom without a sender.
     void Trace(const char* pszFormat, ...);
+    // TraceFrom with the arguments as a va_list.
     void TraceV(const void* pSender, const char* pszFormat, va_list args);
 
+    // The time stamp that starts each line: "MM/DD/YY HH:MM:SS ".
     void FormatTimeStamp(std::string* pStamp);
+    // The sender's address as text, empty for a null sender.
     void FormatSender(const void* pSender, std::string* pPrefix);
 
+    // The log file's path.
     std::string m_strLogFileName;
+    // The serial port while a message is written, else NULL.
     HANDLE m_hComPort;
+    // The log file, open from the first message that could open it until destruction.
     HANDLE m_hLogFile;
+    // The console's output, when the console channel is on.
     HANDLE m_hConsole;
+    // The channel flags (AFXTRACE_...).
     UINT m_nFlags;
+    // The serial line's speed in bits per second.
     UINT m_nBaudRate;
+    // The serial line's data bits per character.
     UINT m_nDataBits;
+    // The serial line's parity code: 0 none, 1 odd, 2 even, 3 mark, 4 space.
     UINT m_nParity;
+    // The serial line's stop-bit code: 0 one, 1 one and a half, 2 two.
     UINT m_nStopBits;
+    // The serial port's name (COM1 ... or a device path).
     std::string m_strComPort;
+    // Whether this object has written the log file's header.
     BOOL m_bHeaderWritten;
+    // Whether the empty lines that start the serial output have been written.
     BOOL m_bComPrimed;
+    // The line end written after each message.
     const char* m_pszLineEnd;
+    // The time stamp of the message being written.
     std::string m_strStamp;
+    // The sender prefix of the message being written.
     std::string m_strPrefix;
 
 private:

@@ -9,7 +9,10 @@
 
 #include <string>
 
+// Sets strMessage to the system's text for dwError, or empties it when there is none; answers
+// dwError unchanged.
 DWORD GetSystemErrorText(DWORD dwError, std::string& strMessage);
+// The same, into a CString.
 DWORD GetSystemErrorText(DWORD dwError, CString& strMessage);
 
 // The system's buffer itself, or null when there is no text; the caller frees it with
@@ -21,4 +24,5 @@ char* GetSystemErrorText(DWORD dwError);
 // dwLastError, then shows the text in AfxMessageBox(text, nType, 0). Answers the button with
 // which the box was closed.
 int ReportLastError(DWORD& dwLastError, std::string& strMessage, UINT nType);
+// The same, with a CString.
 int ReportLastError(DWORD& dwLastError, CString& strMessage, UINT nType);

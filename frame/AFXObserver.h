@@ -4,9 +4,11 @@
 
 #include "frame/AFXSubject.h"
 
+// The observer half of the subject/observer pair (see above).
 class AFXObserver {
 public:
     virtual ~AFXObserver() = default;
+    // Told by a subject this observer is attached to that it changed; does nothing here.
     virtual void Update(const AFXChanged& change, AFXSubject* pSubject) {
         (void)change;
         (void)pSubject;

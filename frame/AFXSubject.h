@@ -6,6 +6,7 @@
 class AFXChanged;
 class AFXObserver;
 
+// A model object that observers (views among them) attach to; the program derives its own.
 class AFXSubject {
 public:
     // The first slot belongs to the program's subject; the library never calls through it.

@@ -7,8 +7,10 @@
 
 namespace afx::platform {
 
+// Watches one object's address, for as long as the watch lives (see above).
 class DeletionWatch {
 public:
+    // Starts watching object (null watches nothing: alive() is false).
     explicit DeletionWatch(const void* object);
     ~DeletionWatch();
     DeletionWatch(const DeletionWatch&) = delete;

@@ -23,12 +23,11 @@ Win32Thread::~Win32Thread() {
         break;
     case Release::ByPlatform:
         break; // deleted, or about to be, by its own thread
-    case Release::AsThreadEnds:
-        // Made for a function, this runs on the ending thread just before the platform's
-        // Delete, which now releases the object. Without one, the thread has already ended.
-        if (m_pStartInfo && m_pStartInfo->pOwner)
-            m_pThread->m_bAutoDelete = TRUE;
-        else
+    case Release::WithCreator:
+        // Made for a function, this runs on the ending thread, and the platform object stays
+        // the creator's, who may still wait on its handle. Without a function, the creator is
+        // deleting this object after the thread has ended, and the platform object with it.
+        if (!m_pStartInfo || !m_pStartInfo->pOwner)
             delete m_pThread;
         break;
     }
@@ -40,7 +39,7 @@ BOOL Win32Thread::CreateThread(DWORD dwCreateFlags, UINT nStackSize,
     // leave its thread object to nobody; refuse it so that the object stays the creator's.
     if (!m_pThread || (m_pThread->m_pfnThreadProc && !m_pStartInfo))
         return FALSE;
-    release_ = m_pThread->m_bAutoDelete ? Release::ByPlatform : Release::AsThreadEnds;
+    release_ = m_pThread->m_bAutoDelete ? Release::ByPlatform : Release::WithCreator;
     if (m_pThread->CreateThread(dwCreateFlags, nStackSize, lpSecurityAttrs))
         return TRUE; // the thread may already have deleted this object: touch nothing
     release_ = Release::ByDestructor;

@@ -123,7 +123,13 @@ BOOL DemoApp::InitInstance() {
     writeDefaultTraceSettings(m_strConfigDir);
 
     if (!m_singleInstance.Create(IDS_APPNAME)) {
-        std::printf("afxdemo is already running: its window was brought to the front.\n");
+        DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS)
+            std::printf("afxdemo is already running: its window was brought to the front.\n");
+        else
+            std::printf("afxdemo is already running, but its window could not be brought to the "
+                        "front (error %lu).\n",
+                        static_cast<unsigned long>(error));
         return FALSE;
     }
     m_strFrameClass = m_singleInstance.GetClassNameA();

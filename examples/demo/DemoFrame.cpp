@@ -76,8 +76,9 @@ void DemoFrame::OnCopyViewText() {
     AFXGlobalClipboard* clipboard = AFXGetGlobalClipboard();
     if (!view || !clipboard)
         return;
-    clipboard->SetString(view->GetText());
-    std::printf("  clipboard: copied \"%s\"\n", view->GetText().c_str());
+    std::string text = view->GetCopyText();
+    clipboard->SetString(text);
+    std::printf("  clipboard: copied \"%s\"\n", text.c_str());
 }
 
 void DemoFrame::OnWorkerStart() { DemoApp::Get()->StartWorker(m_hWnd); }

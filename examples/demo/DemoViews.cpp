@@ -78,7 +78,9 @@ BOOL NotesView::OnCmdMsg(UINT nID, int nCode, void*, AFX_CMDHANDLERINFO*) {
         return FALSE;
     switch (nID) {
     case ID_NOTES_TYPE:
-        m_strText += m_strText.empty() ? "hello from afxkit" : " +more";
+        // The sample replaces the text, so that a run starts from what the last one saved
+        // without the note growing from run to run.
+        m_strText = "hello from afxkit";
         m_bDirty = true;
         break;
     case ID_NOTES_PASTE:

@@ -15,6 +15,8 @@ public:
     const std::string& GetName() const { return m_strName; }
     // What the view shows, as one line of text.
     virtual std::string GetText() const = 0;
+    // What Copy puts on the clipboard: the view's content itself.
+    virtual std::string GetCopyText() const { return GetText(); }
 
     void ActivateView() override {}
     BOOL ShowView(CRect rect) override;
@@ -54,6 +56,7 @@ public:
     explicit NotesView(CWnd* pParent);
     NotesView(const NotesView& source, CWnd* pNewParent);
     std::string GetText() const override;
+    std::string GetCopyText() const override { return m_strText; }
     AFXView* CloneView(CWnd* pNewParent) override { return new NotesView(*this, pNewParent); }
     BOOL HideView() override;
     BOOL QueryHide() override { return HideView(); }

@@ -58,6 +58,9 @@ public:
     virtual void raiseWindow(HWND hwnd) = 0;
     virtual void activateWindow(HWND hwnd) = 0;
     virtual void setMenu(HWND hwnd, HMENU menu) = 0;
+    // The window's text changed (SetWindowTextA, WM_SETTEXT); called for every window, on its
+    // own thread, once the new text is in place.
+    virtual void setWindowTitle(HWND hwnd, const std::string& title) = 0;
     virtual void invalidateWindow(HWND hwnd) = 0;
 
     // Runs the display's menu for TrackPopupMenu and answers the command chosen, 0 for none.

@@ -25,7 +25,8 @@ public:
 
     static Desktop& instance();
 
-    // Installs (or with null removes) what carries out requests from other processes.
+    // Installs (or with null removes) what carries out requests from other processes; it may
+    // be called for several requests at once.
     void setExecutor(Executor executor);
 
     // Publishes or refreshes the record of one of this process's top-level windows.

@@ -3,8 +3,12 @@
 #include "platform/base/Errors.h"
 #include "platform/kernel/RuntimeDir.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -12,6 +16,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace afx::platform {
 
@@ -97,6 +102,11 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
+struct Job {
+    int fd;
+    DesktopRequest request;
+};
+
 bool peerCredentials(int fd, ucred& cred) {
     socklen_t len = sizeof cred;
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred;
@@ -108,6 +118,9 @@ bool DesktopChannel::acceptsPeer(const ucred& credentials) {
     return credentials.pid > 0 && credentials.uid == ::geteuid();
 }
 
+// The service: one thread receives (accepts, checks each peer, waits for its request, each
+// connection against a deadline of its own), and a few workers carry requests out, so neither a
+// silent peer nor a slow handler holds up anybody else's request.
 struct DesktopChannel::Service {
     Handler handler;
     pid_t owner = ::getpid();
@@ -115,38 +128,140 @@ struct DesktopChannel::Service {
     std::string path;
     Fd listenFd;
     Fd stopFd;
-    std::thread thread;
+    std::thread receiver;
 
-    void serveOne(int fd) {
-        ucred cred{};
-        if (!peerCredentials(fd, cred) || !acceptsPeer(cred))
-            return;
-        auto deadline = Clock::now() + kReceiveTimeout;
-        if (!waitFor(fd, POLLIN, deadline))
-            return;
-        RequestWire in{};
-        ssize_t n = ::recv(fd, &in, sizeof in, MSG_DONTWAIT | MSG_TRUNC);
-        if (n != ssize_t(sizeof in) || in.magic != kRequestMagic || !knownOp(in.op))
-            return;
-        DesktopReply reply = handler(DesktopRequest{DesktopOp(in.op), in.window, in.arg});
-        ReplyWire out{kReplyMagic, reply.result, reply.lastError, reply.state, reply.value};
-        ::send(fd, &out, sizeof out, MSG_DONTWAIT | MSG_NOSIGNAL);
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::vector<std::thread> workers;
+    std::size_t idleWorkers = 0;
+    bool stopping = false;
+
+    // The receiver's own: connections that have not sent their request yet, and what it polls.
+    struct Pending {
+        int fd;
+        Clock::time_point deadline;
+    };
+    std::vector<Pending> pending;
+    std::vector<pollfd> polled;
+
+    Service* nextInherited = nullptr; // in a forked child, the copies it keeps
+
+    ~Service() {
+        for (Job& job : jobs)
+            ::close(job.fd);
     }
 
-    void run() {
+    void receive() {
         for (;;) {
-            pollfd p[2] = {{listenFd.get(), POLLIN, 0}, {stopFd.get(), POLLIN, 0}};
-            int n = ::poll(p, 2, -1);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 || (p[1].revents & POLLIN))
-                return;
-            if (p[0].revents & POLLIN) {
-                Fd conn(::accept4(listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-                if (conn.get() >= 0)
-                    serveOne(conn.get());
+            // A full table stops accepting: further peers wait in the backlog, and senders give
+            // up at their own deadline rather than crowd out the ones already connected.
+            const bool accepting = pending.size() < kMaxPendingConnections;
+            polled.clear();
+            polled.push_back({stopFd.get(), POLLIN, 0});
+            polled.push_back({accepting ? listenFd.get() : -1, POLLIN, 0});
+            auto next = Clock::time_point::max();
+            for (const Pending& p : pending) {
+                polled.push_back({p.fd, POLLIN, 0});
+                next = std::min(next, p.deadline);
             }
+            int n = ::poll(polled.data(), nfds_t(polled.size()),
+                           next == Clock::time_point::max() ? -1 : remainingMs(next));
+            if (n < 0 && errno != EINTR)
+                break;
+            if (n > 0 && (polled[0].revents & POLLIN))
+                break;
+            const auto now = Clock::now();
+            // Walked backwards so that removing an entry keeps the rest in step with `polled`.
+            for (std::size_t i = pending.size(); i-- > 0;) {
+                const bool ready = n > 0 && polled[i + 2].revents != 0;
+                if (ready)
+                    takeRequest(pending[i].fd);
+                else if (now < pending[i].deadline)
+                    continue;
+                else
+                    ::close(pending[i].fd);
+                pending.erase(pending.begin() + std::ptrdiff_t(i));
+            }
+            if (n > 0 && (polled[1].revents & POLLIN))
+                acceptAll(now + kReceiveTimeout);
         }
+        for (const Pending& p : pending)
+            ::close(p.fd);
+        pending.clear();
+    }
+
+    void acceptAll(Clock::time_point deadline) {
+        while (pending.size() < kMaxPendingConnections) {
+            int fd = ::accept4(listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return; // EAGAIN: nobody else waiting; anything else: tried again on the next poll
+            }
+            ucred cred{};
+            if (!peerCredentials(fd, cred) || !acceptsPeer(cred)) {
+                ::close(fd);
+                continue;
+            }
+            pending.push_back({fd, deadline});
+        }
+    }
+
+    // Reads the request a peer sent and queues it for a worker; takes the descriptor over.
+    void takeRequest(int fd) {
+        RequestWire in{};
+        ssize_t n = ::recv(fd, &in, sizeof in, MSG_DONTWAIT | MSG_TRUNC);
+        if (n != ssize_t(sizeof in) || in.magic != kRequestMagic || !knownOp(in.op)) {
+            ::close(fd);
+            return;
+        }
+        std::lock_guard lock(mutex);
+        jobs.push_back({fd, DesktopRequest{DesktopOp(in.op), in.window, in.arg}});
+        if (jobs.size() > idleWorkers && workers.size() < kMaxWorkers)
+            workers.emplace_back([this] { work(); });
+        wake.notify_one();
+    }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ++idleWorkers;
+            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+            --idleWorkers;
+            if (stopping)
+                return;
+            Job job = jobs.front();
+            jobs.pop_front();
+            lock.unlock();
+            serve(job);
+            lock.lock();
+        }
+    }
+
+    void serve(const Job& job) {
+        // A sender that gave up while the request waited for a worker has closed its end:
+        // what it no longer waits for is not done behind its back.
+        pollfd p{job.fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) == 0) {
+            DesktopReply reply = handler(job.request);
+            ReplyWire out{kReplyMagic, reply.result, reply.lastError, reply.state, reply.value};
+            ::send(job.fd, &out, sizeof out, MSG_DONTWAIT | MSG_NOSIGNAL);
+        }
+        ::close(job.fd);
+    }
+
+    void stop() {
+        std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(stopFd.get(), &one, sizeof one);
+        receiver.join();
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
     }
 };
 
@@ -182,7 +297,7 @@ DesktopChannel::DesktopChannel(Handler handler) {
         ::unlinkat(dirFd.get(), name.c_str(), 0);
         return;
     }
-    service->thread = std::thread([s = service.get()] { s->run(); });
+    service->receiver = std::thread([s = service.get()] { s->receive(); });
     service_ = std::move(service);
 }
 
@@ -190,14 +305,17 @@ DesktopChannel::~DesktopChannel() {
     if (!service_)
         return;
     if (service_->owner != ::getpid()) {
-        // A forked child has the object but neither the thread nor the right to stop the
-        // parent's service (the stop descriptor is shared): it lets the copy go unused.
-        (void)service_.release();
+        // A forked child has the object but neither its threads nor the right to stop the
+        // parent's service (the stop descriptor is shared): it keeps the copy, unused, for as
+        // long as it runs (its threads cannot be joined, so it cannot be destroyed).
+        static std::atomic<Service*> inherited{nullptr};
+        Service* kept = service_.release();
+        kept->nextInherited = inherited.load();
+        while (!inherited.compare_exchange_weak(kept->nextInherited, kept)) {
+        }
         return;
     }
-    std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(service_->stopFd.get(), &one, sizeof one);
-    service_->thread.join();
+    service_->stop();
     ::unlink(service_->path.c_str());
 }
 

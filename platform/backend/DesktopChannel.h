@@ -3,8 +3,9 @@
 // the same user sends it small requests about one of its windows (query, restore, bring to top,
 // set foreground) and waits, boundedly, for the answer.
 //
-// The service thread only receives and answers; the handler decides how a request is carried
-// out (the window layer hands it to the window's own thread and waits for its loop to do it).
+// The service receives on one thread and answers on a few workers; the handler, which may be
+// called on several workers at once, decides how a request is carried out (the window layer
+// hands it to the window's own thread as input).
 // A peer is served only when the kernel says it runs as this user; the same check is made of
 // the listener by the sender. No call waits longer than its timeout, whatever the peer does.
 #pragma once
@@ -70,8 +71,12 @@ public:
     // Whether a peer with these kernel credentials may talk to this process.
     static bool acceptsPeer(const ucred& credentials);
 
-    // How long the service waits for a connected peer to send its request.
+    // How long the service waits for a connected peer to send its request; each connection
+    // has its own deadline, and connections are served side by side.
     static constexpr std::chrono::milliseconds kReceiveTimeout{1000};
+    // Connections waiting for their request at once, and requests carried out at once.
+    static constexpr std::size_t kMaxPendingConnections = 256;
+    static constexpr std::size_t kMaxWorkers = 8;
 
 private:
     struct Service;

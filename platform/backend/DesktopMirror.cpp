@@ -69,6 +69,19 @@ void DesktopMirror::windowMinimized(HWND hwnd, bool minimized) {
     update(hwnd, minimized ? kDesktopIconic : 0, minimized ? 0 : kDesktopIconic);
 }
 
+void DesktopMirror::windowTitled(HWND hwnd, const std::string& title) {
+    DesktopRecord record;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.title == title)
+            return;
+        it->second.title = title;
+        record = it->second;
+    }
+    Desktop::instance().publish(record);
+}
+
 void DesktopMirror::update(HWND hwnd, std::uint32_t set, std::uint32_t clear) {
     DesktopRecord record;
     {

@@ -1,7 +1,8 @@
 // What a backend does about the desktop shared with the user's other processes: it mirrors this
-// process's top-level windows there (class, title, shown, minimized) and carries out the
-// requests other processes make of them as input, the way a click would arrive: restoring
-// through the window's SC_RESTORE, bringing to top and to the foreground through an activation.
+// process's top-level windows there (class, title, shown, minimized; one record write for each
+// change) and carries out the requests other processes make of them as input, the way a click
+// would arrive: restoring through the window's SC_RESTORE, bringing to top and to the
+// foreground through an activation.
 // Both are queued to the window's own thread; nothing here touches window state.
 //
 // Any backend may use it; the headless backend does, so that programs without a display still
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace afx::platform {
@@ -26,6 +28,7 @@ public:
     void windowDestroyed(HWND hwnd);
     void windowShown(HWND hwnd, bool visible);
     void windowMinimized(HWND hwnd, bool minimized);
+    void windowTitled(HWND hwnd, const std::string& title);
 
     std::vector<ForeignWindow> findForeignWindows(LPCSTR className, LPCSTR title);
     bool requestForeignWindow(const ForeignWindow& window, ForeignRequest request);

@@ -53,6 +53,13 @@ void HeadlessBackend::setMenu(HWND hwnd, HMENU menu) {
         it->second.menu = menu;
 }
 
+void HeadlessBackend::setWindowTitle(HWND hwnd, const std::string& title) {
+    DesktopMirror::instance().windowTitled(hwnd, title);
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(hwnd); it != windows_.end())
+        it->second.window.title = title;
+}
+
 void HeadlessBackend::invalidateWindow(HWND hwnd) {
     std::lock_guard lock(mutex_);
     if (auto it = windows_.find(hwnd); it != windows_.end())

@@ -34,6 +34,7 @@ public:
     void raiseWindow(HWND hwnd) override;
     void activateWindow(HWND hwnd) override;
     void setMenu(HWND hwnd, HMENU menu) override;
+    void setWindowTitle(HWND hwnd, const std::string& title) override;
     void invalidateWindow(HWND hwnd) override;
     UINT trackPopupMenu(HWND owner, HMENU menu) override;
     void presentWindow(HWND top, const RECT& damage) override;

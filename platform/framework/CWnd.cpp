@@ -2,8 +2,10 @@
 
 #include "platform/base/Errors.h"
 
+#include "platform/framework/AfxWndClass.h"
 #include "platform/framework/CDC.h"
 #include "platform/framework/CMenu.h"
+#include "platform/framework/CWinApp.h"
 #include "platform/framework/CWinThread.h"
 #include "platform/framework/ModuleState.h"
 #include "platform/framework/ThreadState.h"
@@ -152,8 +154,10 @@ HWND CWnd::Detach() {
     return h;
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
-    return TRUE;
+BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!cs.lpszClass)
+        cs.lpszClass = afx::platform::defaultWindowClass();
+    return cs.lpszClass != nullptr;
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
@@ -288,6 +292,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProcA(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_pfnSuper)
         return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
     return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
@@ -631,4 +639,12 @@ BOOL CWnd::SetForegroundWindow() {
 }
 void CWnd::BringWindowToTop() {
     ::BringWindowToTop(m_hWnd);
+}
+
+int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
+    return ::MessageBoxA(m_hWnd, lpszText, lpszCaption ? lpszCaption : AfxGetAppName(), nType);
+}
+
+BOOL CWnd::OpenClipboard() {
+    return ::OpenClipboard(m_hWnd);
 }

@@ -148,7 +148,7 @@ std::string DebugMonitor::printable(const std::string& text) {
             out += "\\r";
         else if (c == '\\')
             out += "\\\\";
-        else if (c < 0x20 || c == 0x7F) {
+        else if (c < 0x20 || c >= 0x7F) {
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 15];

@@ -32,8 +32,9 @@ public:
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
 
-    // One line for a terminal: the text without its trailing line end, other control
-    // characters shown as escapes, so no sender can move the cursor or fake a line.
+    // One line for a terminal: the text without its trailing line end, every other byte that
+    // is not printable ASCII shown as an escape, so no sender can move the cursor or fake a
+    // line.
     static std::string printable(const std::string& text);
 
 private:

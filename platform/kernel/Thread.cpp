@@ -37,10 +37,17 @@ static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
               std::atomic<std::uint32_t>::is_always_lock_free);
 
 // Raw futex calls: the suspend handler must wake its suspender with nothing but a system call.
-void futexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected) {
+void futexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected,
+               std::chrono::nanoseconds timeout) {
+    timespec relative{};
+    relative.tv_sec = time_t(timeout.count() / 1000000000);
+    relative.tv_nsec = long(timeout.count() % 1000000000);
     ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
-              nullptr, nullptr, 0);
+              &relative, nullptr, 0);
 }
+
+// How long SuspendThread waits for its target to stop.
+constexpr std::chrono::milliseconds kSuspendTimeout{2000};
 
 void futexWakeAll(std::atomic<std::uint32_t>& word) {
     ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX,
@@ -366,13 +373,33 @@ DWORD WINAPI SuspendThread(HANDLE hThread) {
         parkCurrentThread(*object);
         return previous;
     }
-    std::uint32_t seen = object->handlerEntries_.load();
+    const std::uint32_t seen = object->handlerEntries_.load();
     pthread_kill(object->pthread_, suspendSignal());
     lock.unlock();
     // Not under the lock: the target may itself be waiting for it, and must reach the handler.
-    while (object->handlerEntries_.load() == seen)
-        futexWait(object->handlerEntries_, seen);
-    return previous;
+    const auto deadline = std::chrono::steady_clock::now() + kSuspendTimeout;
+    for (;;) {
+        if (object->handlerEntries_.load() != seen)
+            return previous;
+        auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::nanoseconds::zero())
+            break;
+        futexWait(object->handlerEntries_, seen, left);
+    }
+    // The target has the signal blocked, or is never scheduled: take the suspension back. The
+    // count goes down before the second look, so a handler that enters after that look finds
+    // it already down; one that entered in between may have parked and is woken.
+    lock.lock();
+    if (object->handlerEntries_.load() != seen)
+        return previous;
+    DWORD count = object->suspendCount_.load();
+    if (count > 0)
+        object->suspendCount_.store(count - 1);
+    if (object->handlerEntries_.load() != seen && object->suspendCount_.load() == 0 &&
+        !object->ended_)
+        pthread_kill(object->pthread_, resumeSignal());
+    SetLastError(ERROR_TIMEOUT);
+    return DWORD(-1);
 }
 
 DWORD WINAPI ResumeThread(HANDLE hThread) {

@@ -15,7 +15,9 @@
 //   brings the count back to 0 and sends the second signal. The platform keeps the count, so
 //   the answers are Win32's: the previous count, or 0xFFFFFFFF with the last error for a bad
 //   handle, a thread that has ended, or a count at MAXIMUM_SUSPEND_COUNT. Suspending another
-//   thread returns once that thread has stopped in the handler (or has begun to end);
+//   thread returns once that thread has stopped in the handler (or has begun to end), but waits
+//   for that at most 2 s: a target that keeps the signal blocked (or is never scheduled) is
+//   not suspended, its count is taken back, and the answer is 0xFFFFFFFF with ERROR_TIMEOUT;
 //   suspending oneself returns after being resumed. As on Win32, a thread suspended while it
 //   holds a lock (the allocator's, say) holds it until resumed. A thread that only computes,
 //   without any system call, is stopped at once on Linux; under ThreadSanitizer, which

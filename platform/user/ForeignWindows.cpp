@@ -4,6 +4,8 @@
 #include "platform/base/HandleTable.h"
 #include "platform/user/Window.h"
 
+#include <algorithm>
+#include <cstring>
 #include <strings.h>
 
 namespace afx::platform {
@@ -28,6 +30,15 @@ std::vector<ForeignWindow>& entries() {
 HWND handleAt(std::size_t index) {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
         detail::encodeHandle(HandleKind::Window, kForeignIndexBase + std::uint32_t(index), 1)));
+}
+
+int copyOut(const std::string& text, LPSTR buffer, int size) {
+    if (!buffer || size <= 0)
+        return 0;
+    std::size_t n = std::min(text.size(), std::size_t(size) - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return int(n);
 }
 
 bool sameWindow(const ForeignWindow& a, const ForeignWindow& b) {
@@ -150,6 +161,33 @@ HWND ForeignWindows::lastActivePopup(HWND hwnd) {
         return nullptr;
     }
     return hwnd;
+}
+
+int ForeignWindows::getText(HWND hwnd, LPSTR buffer, int size) {
+    auto window = current(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return copyOut(window->title, buffer, size);
+}
+
+int ForeignWindows::textLength(HWND hwnd) {
+    auto window = current(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return int(window->title.size());
+}
+
+int ForeignWindows::getClassName(HWND hwnd, LPSTR buffer, int size) {
+    auto window = current(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return copyOut(window->className, buffer, size);
 }
 
 } // namespace afx::platform

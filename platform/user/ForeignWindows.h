@@ -1,8 +1,9 @@
 // Top-level windows of other processes, as window handles of this one.
 //
 // FindWindowExA hands out such a handle when the window it finds belongs to another process;
-// IsWindow, IsIconic, ShowWindow (restoring), BringWindowToTop, GetLastActivePopup and
-// SetForegroundWindow accept it and ask the backend, which asks the owning process. That
+// IsWindow, IsIconic, GetWindowTextA, GetClassNameA, ShowWindow (restoring), BringWindowToTop,
+// GetLastActivePopup and SetForegroundWindow accept it and ask the backend, which reads the
+// window's record or asks the owning process. That
 // process carries the request out on the window's own thread, as input. A handle stays the same
 // for the same window for as long as this process runs; once the window or its process is gone
 // the handle names nothing (IsWindow answers FALSE).
@@ -43,6 +44,10 @@ public:
     static BOOL bringToTop(HWND hwnd);
     static BOOL setForeground(HWND hwnd);
     static HWND lastActivePopup(HWND hwnd);
+    // Text and class as the window's record holds them now; 0 when it is gone.
+    static int getText(HWND hwnd, LPSTR buffer, int size);
+    static int textLength(HWND hwnd);
+    static int getClassName(HWND hwnd, LPSTR buffer, int size);
 
 private:
     static std::optional<ForeignWindow> known(HWND hwnd);

@@ -26,7 +26,7 @@ MenuGlobals& menuGlobals() {
 }
 
 constexpr UINT kStateMask = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR |
-                            MF_MENUBARBREAK | MF_MENUBREAK | MF_HILITE | MF_DEFAULT;
+                            MF_MENUBARBREAK | MF_MENUBREAK | MF_HILITE | MF_DEFAULT | MF_HELP;
 
 std::shared_ptr<MenuObject> findMenu(HMENU menu) {
     auto m = menuGlobals().menus.find(menu);

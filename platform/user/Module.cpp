@@ -140,6 +140,17 @@ ModuleEntryRegistration::~ModuleEntryRegistration() {
 
 using namespace afx::platform;
 
+namespace {
+
+// A versioned library's name without its version ("libx.so.1.2" -> "libx.so"): a program names
+// the library, not the version it was linked against, as a Windows program names a DLL.
+std::string unversioned(const std::string& base) {
+    auto so = base.find(".so.");
+    return so == std::string::npos ? base : base.substr(0, so + 3);
+}
+
+} // namespace
+
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     if (!lpModuleName)
         return executableModule();
@@ -149,7 +160,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
             continue;
         std::string path = lm->l_name;
         std::string base = path.substr(path.find_last_of('/') + 1);
-        if (path == wanted || base == wanted) {
+        if (path == wanted || base == wanted || unversioned(base) == wanted) {
             std::lock_guard lock(moduleGlobals().lock);
             auto it = moduleGlobals().byLinkMap.find(lm);
             if (it != moduleGlobals().byLinkMap.end())

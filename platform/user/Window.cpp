@@ -375,8 +375,12 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         auto w = findWindow(hWnd);
         if (!w)
             return FALSE;
-        std::lock_guard lock(userLock());
-        w->title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        std::string title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        {
+            std::lock_guard lock(userLock());
+            w->title = title;
+        }
+        backend().setWindowTitle(hWnd, title);
         return TRUE;
     }
     case WM_GETTEXTLENGTH: {
@@ -1074,6 +1078,8 @@ BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
 }
 
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::getText(hWnd, lpString, nMaxCount);
     auto w = findWindow(hWnd);
     if (!w || !lpString || nMaxCount <= 0)
         return 0;
@@ -1086,6 +1092,8 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
 }
 
 int WINAPI GetWindowTextLengthA(HWND hWnd) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::textLength(hWnd);
     auto w = findWindow(hWnd);
     if (!w)
         return 0;
@@ -1094,6 +1102,8 @@ int WINAPI GetWindowTextLengthA(HWND hWnd) {
 }
 
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+    if (ForeignWindows::isForeignHandle(hWnd))
+        return ForeignWindows::getClassName(hWnd, lpClassName, nMaxCount);
     auto w = findWindow(hWnd);
     if (!w || !lpClassName || nMaxCount <= 0)
         return 0;

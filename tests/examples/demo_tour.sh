@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the demo's tour in a private runtime and configuration directory and checks that its
-# output shows each subsystem.
+# output shows each subsystem; then runs it again on the same settings, which must start from
+# the saved state and leave it as it was.
 set -u
 demo=$1
 dir=$(mktemp -d)
@@ -37,4 +38,14 @@ done
 # After the second copy, the first frame is restored and in front again.
 sed -n '/start a second copy/,/Close frame/p' "$out" | grep -q 'visible active foreground' ||
   { echo "demo tour: the first instance was not brought forward"; fail=1; }
+# Copy puts the note itself on the clipboard, not a description of the view.
+grep -q 'clipboard: copied "hello from afxkit"' "$out" ||
+  { echo "demo tour: Copy did not copy the note"; fail=1; }
+notes() { grep -i '^ *notes *=' "$dir/config/afxdemo.ini"; }
+first=$(notes)
+XDG_RUNTIME_DIR="$dir/runtime" AFXDEMO_CONFIG="$dir/config" "$demo" --tour </dev/null \
+  >"$dir/again.txt" 2>&1 || { echo "demo tour: the second run failed"; fail=1; }
+second=$(notes)
+[ -n "$first" ] && [ "$first" = "$second" ] ||
+  { echo "demo tour: the saved note changed from \"$first\" to \"$second\" between runs"; fail=1; }
 exit $fail

@@ -14,3 +14,9 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// fontconfig keeps the parts of its patterns as offsets from the pattern rather than pointers,
+// so the leak checker cannot follow them from the live font caches and reports them lost.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Allocation failure on demand: the next allocation of exactly the armed size on this thread
@@ -125,6 +126,8 @@ TEST_F(AFXThreadTest, AFunctionsResultIsTheExitCodeAndTheObjectDeletesItself) {
         ASSERT_TRUE(t->CreateThread(CREATE_SUSPENDED, 0, nullptr, 0));
         HANDLE h = duplicateHandle(t);
         ASSERT_NE(h, nullptr);
+        // Without automatic deletion the platform object is the creator's to delete.
+        CWinThread* kept = autoDelete ? nullptr : platformThread(t);
         EXPECT_EQ(live(ThreadPart::Thread), 1);
         EXPECT_EQ(t->ResumeThread(), 1u);
         ASSERT_EQ(WaitForSingleObject(h, kWaitMs), DWORD(WAIT_OBJECT_0));
@@ -134,7 +137,40 @@ TEST_F(AFXThreadTest, AFunctionsResultIsTheExitCodeAndTheObjectDeletesItself) {
         EXPECT_EQ(work.calls.load(), 1);
         EXPECT_TRUE(nothingLeftBehind());
         CloseHandle(h);
+        delete kept;
     }
+}
+
+UINT returnEight(LPVOID) {
+    return 8;
+}
+
+TEST_F(AFXThreadTest, WithAutomaticDeletionOffThePlatformObjectAndHandleStayWithTheCreator) {
+    const std::size_t handles = afx::platform::liveHandleCount(afx::platform::HandleKind::Kernel);
+    // The classic pattern, through the library's thread object and through the framework's own
+    // entry: keep the object, wait on its handle, read the exit code, then delete it.
+    Work work;
+    auto* t = new AFXThread(returnSeven, &work, FALSE);
+    ASSERT_TRUE(t->CreateThread(CREATE_SUSPENDED, 0, nullptr, 0));
+    CWinThread* kept = platformThread(t);
+    CWinThread* begun = AfxBeginThread(returnEight, nullptr, 0, 0, CREATE_SUSPENDED);
+    ASSERT_NE(begun, nullptr);
+    begun->m_bAutoDelete = FALSE;
+    t->ResumeThread();
+    begun->ResumeThread();
+    for (auto [thread, expected] : {std::pair{kept, 7u}, std::pair{begun, 8u}}) {
+        ASSERT_EQ(WaitForSingleObject(thread->m_hThread, kWaitMs), DWORD(WAIT_OBJECT_0));
+        // Still the creator's after the thread has ended: nothing released behind its back.
+        std::this_thread::sleep_for(20ms);
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeThread(thread->m_hThread, &code));
+        EXPECT_EQ(code, expected);
+    }
+    EXPECT_EQ(afx::platform::liveHandleCount(afx::platform::HandleKind::Kernel), handles + 2);
+    EXPECT_TRUE(nothingLeftBehind()) << "the library's own parts went with the function";
+    delete kept;
+    delete begun;
+    EXPECT_EQ(afx::platform::liveHandleCount(afx::platform::HandleKind::Kernel), handles);
 }
 
 TEST_F(AFXThreadTest, StartedSuspendedItRunsNothingAndTakesItsPriorityMeanwhile) {
@@ -284,9 +320,20 @@ TEST_F(AFXThreadTest, AThousandThreadsLeaveNothingBehind) {
         afx::platform::liveHandleCount(afx::platform::HandleKind::Kernel);
     std::atomic<int> calls{0};
     constexpr int kThreads = 1000;
+    // Those without automatic deletion leave their platform objects to this creator.
+    std::vector<CWinThread*> kept;
     for (int i = 0; i < kThreads; ++i) {
-        auto* t = new AFXThread(countCall, &calls, i % 2 ? TRUE : FALSE);
-        ASSERT_TRUE(t->CreateThread(0, 0, nullptr, 0)) << i;
+        const bool autoDelete = i % 2 != 0;
+        auto* t = new AFXThread(countCall, &calls, autoDelete ? TRUE : FALSE);
+        ASSERT_TRUE(t->CreateThread(autoDelete ? 0 : CREATE_SUSPENDED, 0, nullptr, 0)) << i;
+        if (!autoDelete) {
+            kept.push_back(platformThread(t));
+            t->ResumeThread();
+        }
+    }
+    for (CWinThread* thread : kept) {
+        EXPECT_EQ(WaitForSingleObject(thread->m_hThread, kWaitMs), DWORD(WAIT_OBJECT_0));
+        delete thread;
     }
     EXPECT_TRUE(afx::test::waitUntil(
         [&] {

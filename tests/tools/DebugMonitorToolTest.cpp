@@ -107,4 +107,14 @@ TEST_F(DebugMonitorTool, OneMonitorAtATimeAndAnInterruptEndsItCleanly) {
     EXPECT_EQ(bad.wait(), 2);
 }
 
+TEST_F(DebugMonitorTool, HelpExplainsTheOutputAndTheOptionsAndSucceeds) {
+    Monitor monitor({"--help"});
+    std::string out = monitor.output(5000);
+    EXPECT_EQ(monitor.wait(), 0);
+    EXPECT_NE(out.find("usage: afxdbgmon"), std::string::npos) << out;
+    EXPECT_NE(out.find("[pid] text"), std::string::npos) << out;
+    EXPECT_NE(out.find("--count N"), std::string::npos) << out;
+    EXPECT_FALSE(listening()) << "asking for help starts no monitor";
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <future>
 #include <linux/securebits.h>
 #include <mutex>
+#include <poll.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace afx::test {
 namespace {
@@ -406,6 +408,76 @@ TEST_F(DesktopTest, UnresponsivePeersTimeOut) {
         release = true;
     }
     cv.notify_all();
+}
+
+// A connection to this process's channel that sends nothing, as a stuck or hostile peer would.
+int connectSilently() {
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path =
+        desktopDir() + "/" + DesktopDirectory::processStem(DesktopDirectory::self()) + ".sock";
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(DesktopTest, SilentPeersNeitherDelayOthersNorStayConnected) {
+    DesktopChannel channel([](const DesktopRequest& rq) {
+        return DesktopReply{TRUE, 0, 0, rq.window};
+    });
+    ASSERT_TRUE(channel.listening());
+    // More silent peers than a one-at-a-time service could wait out within a request's bound.
+    std::vector<int> silent;
+    for (int i = 0; i < 5; ++i) {
+        silent.push_back(connectSilently());
+        ASSERT_GE(silent.back(), 0);
+    }
+    auto reply = DesktopChannel::send(DesktopDirectory::self(), {DesktopOp::Query, kWindow, 0},
+                                      platform::Desktop::kRequestTimeout);
+    ASSERT_TRUE(reply.has_value()) << GetLastError();
+    EXPECT_EQ(reply->value, kWindow);
+    // Each silent connection is dropped at its own deadline.
+    for (int fd : silent) {
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 10000), 1);
+        char byte;
+        EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT), 0) << "the service hung up";
+        ::close(fd);
+    }
+}
+
+TEST_F(DesktopTest, ASlowRequestDoesNotHoldUpAnother) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    DesktopChannel channel([&](const DesktopRequest& rq) {
+        if (rq.window == kWindow) {
+            std::unique_lock lock(m);
+            cv.wait_for(lock, 10s, [&] { return release; });
+        }
+        return DesktopReply{TRUE, 0, 0, rq.window};
+    });
+    ASSERT_TRUE(channel.listening());
+    auto slow = std::async(std::launch::async, [] {
+        return DesktopChannel::send(DesktopDirectory::self(), {DesktopOp::Query, kWindow, 0}, 5s);
+    });
+    std::this_thread::sleep_for(50ms); // let the slow request reach its handler first
+    auto quick =
+        DesktopChannel::send(DesktopDirectory::self(), {DesktopOp::Query, kWindow + 1, 0}, 3s);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(quick.has_value()) << GetLastError();
+    EXPECT_EQ(quick->value, kWindow + 1);
+    auto late = slow.get();
+    ASSERT_TRUE(late.has_value());
+    EXPECT_EQ(late->value, kWindow);
 }
 
 TEST_F(DesktopTest, ChannelWorksInARuntimeDirectoryTooDeepForASocketAddress) {

@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace afx::test {
@@ -109,7 +111,55 @@ AFX_CHILD_MAIN(popup_owner) {
     return 0;
 }
 
+// A program that retitles its window when the test creates the file named by its argument.
+AFX_CHILD_MAIN(retitling_owner) {
+    HWND hwnd = createWindow("before");
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    if (!pumpUntil([&] { return ::access(args.at(0).c_str(), F_OK) == 0; }, 20s))
+        return 1;
+    SetWindowTextA(hwnd, "after");
+    std::printf("retitled\n");
+    std::fflush(stdout);
+    pumpUntil([] { return false; }, 30s);
+    return 0;
+}
+
 class ForeignWindowTest : public PlatformTest {};
+
+TEST_F(ForeignWindowTest, TitleChangesAreSeenByOtherProcesses) {
+    const std::string go = temp().file("go");
+    ChildProcess owner("retitling_owner", {go}, true);
+    std::string line;
+    ASSERT_TRUE(owner.readLine(line, 20s));
+    ASSERT_EQ(line, "ready");
+    HWND theirs = FindWindowExA(NULL, NULL, kClass, "before");
+    ASSERT_NE(theirs, nullptr);
+    char text[64];
+    EXPECT_EQ(GetWindowTextA(theirs, text, sizeof text), 6);
+    EXPECT_STREQ(text, "before");
+    EXPECT_EQ(GetClassNameA(theirs, text, sizeof text), int(std::strlen(kClass)));
+    EXPECT_STREQ(text, kClass);
+    EXPECT_EQ(GetClassNameA(theirs, text, 6), 5) << "cut to the buffer, with its zero";
+    EXPECT_STREQ(text, "Owner");
+
+    std::fclose(std::fopen(go.c_str(), "w"));
+    ASSERT_TRUE(owner.readLine(line, 20s));
+    ASSERT_EQ(line, "retitled");
+    EXPECT_EQ(FindWindowExA(NULL, NULL, kClass, "after"), theirs);
+    EXPECT_EQ(FindWindowExA(NULL, NULL, kClass, "before"), nullptr);
+    EXPECT_EQ(GetWindowTextA(theirs, text, sizeof text), 5);
+    EXPECT_STREQ(text, "after");
+    EXPECT_EQ(GetWindowTextLengthA(theirs), 5);
+
+    owner.kill(SIGKILL);
+    owner.wait(20s);
+    std::strcpy(text, "stale");
+    EXPECT_EQ(GetWindowTextA(theirs, text, sizeof text), 0);
+    EXPECT_EQ(GetClassNameA(theirs, text, sizeof text), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+}
 
 TEST_F(ForeignWindowTest, ForegroundGoesToTheLastActivePopupOfTheOtherProcess) {
     ChildProcess owner("popup_owner", {}, true);

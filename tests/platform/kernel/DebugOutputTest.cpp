@@ -130,7 +130,7 @@ TEST_F(DebugOutput, AMonitorDropsWhatAnotherUserSends) {
     EXPECT_EQ(m.text, "friend");
 }
 
-TEST_F(DebugOutput, PrintableLinesShowControlCharactersAsEscapes) {
+TEST_F(DebugOutput, PrintableLinesShowEveryUnprintableByteAsAnEscape) {
     struct Case {
         const char* text;
         const char* line;
@@ -139,6 +139,9 @@ TEST_F(DebugOutput, PrintableLinesShowControlCharactersAsEscapes) {
         {"two\nlines\r\n", "two\\nlines"},
         {"\x1b[2Jwipe", "\\x1b[2Jwipe"},
         {"back\\slash", "back\\\\slash"},
+        {"del\x7f", "del\\x7f"},
+        // Bytes from 0x80 up could form terminal control sequences (C1 codes) or invalid text.
+        {"caf\xc3\xa9 \x9b" "2J", "caf\\xc3\\xa9 \\x9b2J"},
         {"", ""},
     };
     for (const auto& c : cases)

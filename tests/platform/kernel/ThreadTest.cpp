@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <linux/capability.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -196,6 +197,62 @@ TEST_F(KernelThread, SuspendStopsARunningThreadAndResumeLetsItGoOn) {
     EXPECT_EQ(SuspendThread(h), DWORD(-1)) << "the thread has ended";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     CloseHandle(h);
+}
+
+struct Blocker {
+    std::atomic<bool> blocked{false};
+    std::atomic<bool> unblock{false};
+    Counter counter;
+};
+
+// Keeps the suspend signal (SIGRTMIN+6, which the platform reserves) blocked until told, then
+// counts like any other thread.
+DWORD WINAPI blockSuspendSignal(LPVOID p) {
+    auto* b = static_cast<Blocker*>(p);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGRTMIN + 6);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    b->blocked = true;
+    afx::test::waitUntil([&] { return b->unblock.load(); }, 30s);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    return countUntilStopped(&b->counter);
+}
+
+// In a child, so that a suspend that never returns fails the test instead of hanging it.
+AFX_CHILD_MAIN(suspendABlockedThread) {
+    Blocker b;
+    HANDLE h = CreateThread(nullptr, 0, blockSuspendSignal, &b, 0, nullptr);
+    if (!h || !afx::test::waitUntil([&] { return b.blocked.load(); }))
+        return 10;
+    if (SuspendThread(h) != DWORD(-1) || GetLastError() != ERROR_TIMEOUT)
+        return 11;
+    if (ResumeThread(h) != 0)
+        return 12; // the failed suspension was not taken back
+    // The signal still pending when the thread unblocks it must not stop the thread.
+    b.unblock = true;
+    if (!afx::test::waitUntil([&] { return b.counter.count.load() > 100; }))
+        return 13;
+    // And the thread can be suspended as usual now.
+    if (SuspendThread(h) != 0)
+        return 14;
+    long frozen = b.counter.count.load();
+    std::this_thread::sleep_for(30ms);
+    if (b.counter.count.load() != frozen)
+        return 15;
+    if (ResumeThread(h) != 1 ||
+        !afx::test::waitUntil([&] { return b.counter.count.load() > frozen + 100; }))
+        return 16;
+    b.counter.stop = true;
+    if (WaitForSingleObject(h, kWaitMs) != WAIT_OBJECT_0)
+        return 17;
+    CloseHandle(h);
+    return 0;
+}
+
+TEST_F(KernelThread, SuspendingAThreadThatBlocksTheSignalFailsInBoundedTime) {
+    afx::test::ChildProcess child("suspendABlockedThread");
+    EXPECT_EQ(child.wait(30s), 0);
 }
 
 struct SelfSuspend {

@@ -1,0 +1,38 @@
+# The API reference of the library, made from the comments in its headers: `cmake --build
+# --preset dev --target docs` writes build/dev/docs/html/index.html. Every public class and
+# function must be documented, and any warning fails the target.
+find_package(Doxygen QUIET)
+if(DOXYGEN_FOUND)
+  set(DOXYGEN_PROJECT_NAME afxkit)
+  set(DOXYGEN_PROJECT_NUMBER ${PROJECT_VERSION})
+  set(DOXYGEN_PROJECT_BRIEF "${PROJECT_DESCRIPTION}")
+  set(DOXYGEN_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/docs)
+  set(DOXYGEN_STRIP_FROM_PATH ${AFX_SOURCE_ROOT})
+  set(DOXYGEN_STRIP_FROM_INC_PATH ${AFX_SOURCE_ROOT})
+  set(DOXYGEN_FULL_PATH_NAMES YES)
+  set(DOXYGEN_GENERATE_LATEX NO)
+  set(DOXYGEN_QUIET YES)
+  set(DOXYGEN_WARN_IF_UNDOCUMENTED YES)
+  set(DOXYGEN_WARN_IF_DOC_ERROR YES)
+  set(DOXYGEN_WARN_NO_PARAMDOC NO)
+  set(DOXYGEN_WARN_AS_ERROR FAIL_ON_WARNINGS)
+  set(DOXYGEN_EXTRACT_ALL NO)
+  set(DOXYGEN_EXTRACT_PRIVATE NO)
+  set(DOXYGEN_HIDE_UNDOC_CLASSES NO)
+  # The headers' plain comments (//) are their documentation; the filter shows them to Doxygen.
+  set(DOXYGEN_INPUT_FILTER ${AFX_SOURCE_ROOT}/cmake/doc-filter.sh)
+  set(DOXYGEN_JAVADOC_AUTOBRIEF YES)
+  set(DOXYGEN_ENABLE_PREPROCESSING YES)
+  set(DOXYGEN_MACRO_EXPANSION YES)
+  set(DOXYGEN_EXPAND_ONLY_PREDEF YES)
+  set(DOXYGEN_PREDEFINED "DECLARE_MESSAGE_MAP()=" "DECLARE_DISPATCH_MAP()=" "DECLARE_INTERFACE_MAP()="
+                         "DECLARE_DYNAMIC(x)=" "DECLARE_DYNCREATE(x)=" "afx_msg=")
+  set(DOXYGEN_USE_MDFILE_AS_MAINPAGE ${AFX_SOURCE_ROOT}/docs/reference.md)
+  set(DOXYGEN_FILE_PATTERNS *.h)
+  set(AFX_DOCUMENTED_HEADERS)
+  foreach(subsystem ${AFX_SUBSYSTEMS})
+    list(APPEND AFX_DOCUMENTED_HEADERS ${AFX_SOURCE_ROOT}/${subsystem})
+  endforeach()
+  doxygen_add_docs(docs ${AFX_SOURCE_ROOT}/docs/reference.md ${AFX_DOCUMENTED_HEADERS}
+                   COMMENT "The API reference, in ${CMAKE_BINARY_DIR}/docs/html")
+endif()
