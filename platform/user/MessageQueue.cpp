@@ -209,6 +209,22 @@ BOOL waitMessageFor(DWORD timeoutMs) {
 }
 } // namespace afx::platform
 
+namespace {
+// A WM_TIMER whose lParam is the procedure of a live timer of this thread goes to that
+// procedure; any other lParam is never called.
+bool dispatchTimerProc(const MSG& msg) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg.lParam);
+    {
+        auto q = currentQueue();
+        std::lock_guard lock(userLock());
+        if (!isTimerProcLocked(*q, msg.hwnd, msg.wParam, proc))
+            return false;
+    }
+    proc(msg.hwnd, WM_TIMER, msg.wParam, GetTickCount());
+    return true;
+}
+} // namespace
+
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
     if (!lpMsg)
         return 0;
@@ -229,21 +245,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
     return callWindow(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
-namespace {
-// A WM_TIMER whose lParam is the procedure of a live timer of this thread goes to that
-// procedure; any other lParam is never called.
-bool dispatchTimerProc(const MSG& msg) {
-    auto proc = reinterpret_cast<TIMERPROC>(msg.lParam);
-    {
-        auto q = currentQueue();
-        std::lock_guard lock(userLock());
-        if (!isTimerProcLocked(*q, msg.hwnd, msg.wParam, proc))
-            return false;
-    }
-    proc(msg.hwnd, WM_TIMER, msg.wParam, GetTickCount());
-    return true;
-}
-} // namespace
+
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!hWnd)

@@ -4,6 +4,7 @@
 #include "platform/kernel/Process.h"
 #include "platform/user/Accelerator.h"
 #include "platform/user/Input.h"
+#include "platform/user/Keyboard.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/UserState.h"
 

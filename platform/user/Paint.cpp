@@ -2,7 +2,9 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/base/Errors.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/WindowImage.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/UserState.h"
 
 #include <algorithm>
@@ -38,7 +40,28 @@ std::map<HDC, WindowDC>& windowDCs() {
     return *m;
 }
 
-enum class DCPurpose { Paint, Get };
+// The rectangles of a region handle; false (ERROR_INVALID_HANDLE) for a bad one.
+bool regionRects(HRGN hrgn, UpdateRegion& out) {
+    auto region = gdi::regions().find(hrgn);
+    if (!region) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    std::lock_guard lock(region->mutex);
+    out = UpdateRegion(region->rects);
+    return true;
+}
+
+bool setRegionRects(HRGN hrgn, const UpdateRegion& from) {
+    auto region = gdi::regions().find(hrgn);
+    if (!region) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    std::lock_guard lock(region->mutex);
+    region->rects = from.rects();
+    return true;
+}
 
 // A DC drawing into hwnd's part of its top-level image within clip (client coordinates; null:
 // all that is visible). Registered for ReleaseDC and WindowFromDC.

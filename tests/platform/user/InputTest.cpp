@@ -135,18 +135,19 @@ TEST_F(InputTest, TheOwningThreadHitTestsSetsTheCursorAndActivatesBeforeTheClick
     ASSERT_FALSE(activations.empty());
     EXPECT_EQ(LOWORD(activations.back().wParam), WA_CLICKACTIVE);
     input::mouseUp(POINT{410, 30});
+    pump();
 
     // The window decides what is client area.
     answer(WM_NCHITTEST, [](HWND, WPARAM, LPARAM) { return LRESULT(HTCAPTION); });
     clearReceived();
-    input::click(POINT{410, 30});
+    input::click(POINT{420, 40}); // away from the first press: no double click
     pump();
     EXPECT_EQ(numbersOf(h, {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_LBUTTONDOWN}),
               (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}));
     auto nc = received(WM_NCLBUTTONDOWN);
     ASSERT_EQ(nc.size(), 1u);
     EXPECT_EQ(nc[0].wParam, WPARAM(HTCAPTION));
-    EXPECT_EQ(GET_X_LPARAM(nc[0].lParam), 410) << "screen coordinates";
+    EXPECT_EQ(GET_X_LPARAM(nc[0].lParam), 420) << "screen coordinates";
 }
 
 TEST_F(InputTest, DoubleClicksNeedTheClassStyleTheTimeAndTheRectangle) {
@@ -527,8 +528,10 @@ TEST_F(KeyboardTest, UnicodeKeysOfSendInputTypeUtf8) {
     for (const auto& r : received(WM_CHAR))
         bytes.push_back(char(r.wParam));
     EXPECT_EQ(bytes, "\xC3\xA9\xF0\x9F\x98\x80");
-    for (const auto& r : received(WM_KEYDOWN))
+    for (const auto& r : received(WM_KEYDOWN)) {
+        EXPECT_EQ(r.hwnd, h) << "the focus window of the foreground window's thread";
         EXPECT_EQ(LOWORD(r.wParam), VK_PACKET);
+    }
 }
 
 } // namespace

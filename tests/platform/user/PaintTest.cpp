@@ -319,15 +319,17 @@ TEST_F(PaintTest, ClipChildrenKeepsAParentsInvalidationAndDrawingOffItsChildren)
     });
     for (bool clip : {false, true}) {
         SCOPED_TRACE(clip ? "WS_CLIPCHILDREN" : "no WS_CLIPCHILDREN");
-        HWND parent = shown(WS_OVERLAPPEDWINDOW | WS_VISIBLE | (clip ? WS_CLIPCHILDREN : 0));
+        // Shown with its child, so the first paint is the one that counts; images start white.
+        HWND parent = shown(WS_OVERLAPPEDWINDOW | (clip ? WS_CLIPCHILDREN : 0));
         HWND child = makeChild(parent, 1); // at (1, 2), 30 x 40
-        pump();
-        fillClient(parent, RGB(255, 255, 255));
-        clearReceived();
-        InvalidateRect(parent, nullptr, FALSE);
+        ShowWindow(parent, SW_SHOW);
         pump();
         EXPECT_EQ(pixel(parent, 100, 100), RGB(0, 255, 0));
         EXPECT_EQ(pixel(parent, 5, 5), clip ? RGB(255, 255, 255) : RGB(0, 255, 0));
+        EXPECT_EQ(paintedWindows(), (std::vector<HWND>{parent, child})) << "both are new";
+        clearReceived();
+        InvalidateRect(parent, nullptr, FALSE);
+        pump();
         std::vector<HWND> expected{parent};
         if (!clip)
             expected.push_back(child);
