@@ -100,14 +100,12 @@ template <class T> void callTimer(CCmdTarget* t, Exact<void (T::*)(UINT_PTR)> pm
     (static_cast<T*>(t)->*pmf)(UINT_PTR(c.wParam));
     c.result = 0;
 }
-template <class T>
-void callMove(CCmdTarget* t, Exact<void (T::*)(int, int)> pmf, MsgCall& c) {
+template <class T> void callMove(CCmdTarget* t, Exact<void (T::*)(int, int)> pmf, MsgCall& c) {
     // Positions are signed: a window may sit left of or above its parent's origin.
     (static_cast<T*>(t)->*pmf)(int(short(LOWORD(c.lParam))), int(short(HIWORD(c.lParam))));
     c.result = 0;
 }
-template <class T>
-void callMouse(CCmdTarget* t, Exact<void (T::*)(UINT, CPoint)> pmf, MsgCall& c) {
+template <class T> void callMouse(CCmdTarget* t, Exact<void (T::*)(UINT, CPoint)> pmf, MsgCall& c) {
     (static_cast<T*>(t)->*pmf)(UINT(c.wParam),
                                CPoint(int(short(LOWORD(c.lParam))), int(short(HIWORD(c.lParam)))));
     c.result = 0;
@@ -121,9 +119,9 @@ void callMouseWheel(CCmdTarget* t, Exact<BOOL (T::*)(UINT, short, CPoint)> pmf, 
 template <class T>
 void callSetCursor(CCmdTarget* t, Exact<BOOL (T::*)(CWnd*, UINT, UINT)> pmf, MsgCall& c) {
     // The hit-test code is signed (HTERROR is -2).
-    c.result = (static_cast<T*>(t)->*pmf)(wndFromHandle(reinterpret_cast<HWND>(c.wParam)),
-                                          UINT(int(short(LOWORD(c.lParam)))),
-                                          UINT(HIWORD(c.lParam)));
+    c.result =
+        (static_cast<T*>(t)->*pmf)(wndFromHandle(reinterpret_cast<HWND>(c.wParam)),
+                                   UINT(int(short(LOWORD(c.lParam)))), UINT(HIWORD(c.lParam)));
 }
 template <class T>
 void callKey(CCmdTarget* t, Exact<void (T::*)(UINT, UINT, UINT)> pmf, MsgCall& c) {

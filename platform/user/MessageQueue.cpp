@@ -245,8 +245,6 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
     return callWindow(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
-
-
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!hWnd)
         return PostThreadMessageA(GetCurrentThreadId(), Msg, wParam, lParam);

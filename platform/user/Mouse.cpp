@@ -70,8 +70,8 @@ bool usable(const WindowObject& w, UINT skip) {
 // Under the lock: the front-most child of w at a point of w's client area that passes skip.
 std::shared_ptr<WindowObject> childAtLocked(const WindowObject& w, POINT client, UINT skip) {
     for (HWND h : w.children)
-        if (auto child = windowTable().find(h); child && usable(*child, skip) &&
-                                                inRect(child->rect, client))
+        if (auto child = windowTable().find(h);
+            child && usable(*child, skip) && inRect(child->rect, client))
             return child;
     return nullptr;
 }

@@ -313,26 +313,29 @@ void redrawLocked(WindowObject& w, const UpdateRegion* region, UINT flags) {
     }
 }
 
-HWND paintTargetLocked(ThreadQueue& q, HWND filter) {
-    // Depth first: a parent before its children, siblings from the back to the front.
-    std::function<HWND(const WindowObject&)> visit = [&](const WindowObject& w) -> HWND {
-        if (!(w.style & WS_VISIBLE) || w.destroying)
-            return nullptr;
-        if (w.queue.get() == &q && w.needsPaint())
-            return w.hwnd;
-        for (auto it = w.children.rbegin(); it != w.children.rend(); ++it)
-            if (auto child = windowTable().find(*it))
-                if (HWND found = visit(*child))
-                    return found;
+namespace {
+// Depth first: a parent before its children, siblings from the back to the front.
+HWND firstToPaintLocked(const ThreadQueue& q, const WindowObject& w) {
+    if (!(w.style & WS_VISIBLE) || w.destroying)
         return nullptr;
-    };
+    if (w.queue.get() == &q && w.needsPaint())
+        return w.hwnd;
+    for (std::size_t i = w.children.size(); i-- > 0;)
+        if (auto child = windowTable().find(w.children[i]))
+            if (HWND found = firstToPaintLocked(q, *child))
+                return found;
+    return nullptr;
+}
+} // namespace
+
+HWND paintTargetLocked(ThreadQueue& q, HWND filter) {
     if (filter) {
         auto w = windowTable().find(filter);
-        return w && isVisibleLocked(*w) ? visit(*w) : nullptr;
+        return w && isVisibleLocked(*w) ? firstToPaintLocked(q, *w) : nullptr;
     }
     for (HWND h : topLevelOrder())
         if (auto w = windowTable().find(h))
-            if (HWND found = visit(*w))
+            if (HWND found = firstToPaintLocked(q, *w))
                 return found;
     return nullptr;
 }

@@ -7,7 +7,7 @@ UpdateRegion::UpdateRegion(const RECT& r) {
         rects_.push_back(r);
 }
 
-UpdateRegion::UpdateRegion(gdi::RectList rects) : rects_(gdi::normalize(rects)) {}
+UpdateRegion::UpdateRegion(const gdi::RectList& rects) : rects_(gdi::normalize(rects)) {}
 
 bool isEmptyRect(const RECT& r) {
     return gdi::rectEmpty(r);

@@ -13,7 +13,7 @@ class UpdateRegion {
 public:
     UpdateRegion() = default;
     explicit UpdateRegion(const RECT& r);
-    explicit UpdateRegion(gdi::RectList rects);
+    explicit UpdateRegion(const gdi::RectList& rects);
 
     bool empty() const { return rects_.empty(); }
     const gdi::RectList& rects() const { return rects_; }

@@ -2,9 +2,9 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/base/Errors.h"
+#include "platform/gdi/WindowImage.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Process.h"
-#include "platform/gdi/WindowImage.h"
 #include "platform/user/Cursor.h"
 #include "platform/user/ForeignWindows.h"
 #include "platform/user/Menu.h"
@@ -336,7 +336,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         GetWindowRect(hWnd, &r);
         return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom ? HTCLIENT
-                                                                                 : HTNOWHERE;
+                                                                                : HTNOWHERE;
     }
     case WM_SETCURSOR: {
         // The parent has the first say; then the window under the pointer takes its class

@@ -106,7 +106,7 @@ TEST_F(InputTest, ClicksGoToTheDeepestVisibleEnabledWindowUnderThePointer) {
 }
 
 TEST_F(InputTest, ClientPointsAreHitTestedWithinTheirWindow) {
-    HWND other = clickWindow(); // elsewhere on the screen
+    HWND other = clickWindow();                                      // elsewhere on the screen
     SetWindowPos(other, HWND_TOP, 10, 20, 300, 200, SWP_NOACTIVATE); // now over top_
     pump();
     clearReceived();
@@ -125,10 +125,10 @@ TEST_F(InputTest, TheOwningThreadHitTestsSetsTheCursorAndActivatesBeforeTheClick
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     input::mouseDown(POINT{410, 30});
     pump();
-    EXPECT_EQ(numbersOf(h, {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, WM_ACTIVATE,
-                            WM_LBUTTONDOWN}),
-              (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, WM_ACTIVATE,
-                                 WM_LBUTTONDOWN}));
+    EXPECT_EQ(
+        numbersOf(h, {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, WM_ACTIVATE, WM_LBUTTONDOWN}),
+        (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, WM_ACTIVATE,
+                           WM_LBUTTONDOWN}));
     EXPECT_EQ(GetActiveWindow(), h);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_CROSS)) << "the class cursor";
     auto activations = received(WM_ACTIVATE);
@@ -423,9 +423,8 @@ const CharCase kCharCases[] = {
     {VK_SHIFT, None, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, UsLayout, ::testing::ValuesIn(kCharCases), [](const auto& info) {
-    return "Key" + std::to_string(info.index);
-});
+INSTANTIATE_TEST_SUITE_P(Keys, UsLayout, ::testing::ValuesIn(kCharCases),
+                         [](const auto& info) { return "Key" + std::to_string(info.index); });
 
 class KeyboardTest : public UserTest {};
 

@@ -103,7 +103,8 @@ HRGN partRegion() {
 }
 
 const PaintCase kPaintCases[] = {
-    {"InvalidateWithErase", [](HWND h) { InvalidateRect(h, nullptr, TRUE); },
+    {"InvalidateWithErase",
+     [](HWND h) { InvalidateRect(h, nullptr, TRUE); },
      {WM_PAINT, WM_ERASEBKGND}},
     {"InvalidateWithoutErase", [](HWND h) { InvalidateRect(h, nullptr, FALSE); }, {WM_PAINT}},
     {"InvalidationsBeforeTheLoopMergeIntoOnePaint",
@@ -147,7 +148,8 @@ const PaintCase kPaintCases[] = {
      },
      {WM_PAINT}},
     {"InternalPaintWithoutUpdateRegion",
-     [](HWND h) { RedrawWindow(h, nullptr, nullptr, RDW_INTERNALPAINT); }, {WM_PAINT}},
+     [](HWND h) { RedrawWindow(h, nullptr, nullptr, RDW_INTERNALPAINT); },
+     {WM_PAINT}},
     {"NoInternalPaintTakesItBack",
      [](HWND h) {
          RedrawWindow(h, nullptr, nullptr, RDW_INTERNALPAINT);
@@ -237,7 +239,8 @@ TEST_F(PaintTest, HandlersThatValidateGetOnePaintPerInvalidation) {
              ValidateRect(h, nullptr);
              return LRESULT(0);
          }},
-        {"DefWindowProcA", [](HWND h, WPARAM w, LPARAM l) { return DefWindowProcA(h, WM_PAINT, w, l); }},
+        {"DefWindowProcA",
+         [](HWND h, WPARAM w, LPARAM l) { return DefWindowProcA(h, WM_PAINT, w, l); }},
     };
     for (const auto& [name, handler] : handlers) {
         SCOPED_TRACE(name);

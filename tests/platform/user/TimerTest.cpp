@@ -183,9 +183,9 @@ TEST_F(TimerTest, AWindowsTimersEndWithIt) {
 TEST_F(TimerTest, TimersBelongToTheWindowsThread) {
     HWND h = makeWindow();
     auto result = std::async(std::launch::async, [h] {
-        UINT_PTR id = SetTimer(h, 1, 10, nullptr);
-        return std::make_pair(id, GetLastError());
-    }).get();
+                      UINT_PTR id = SetTimer(h, 1, 10, nullptr);
+                      return std::make_pair(id, GetLastError());
+                  }).get();
     EXPECT_EQ(result.first, 0u);
     EXPECT_EQ(result.second, DWORD(ERROR_ACCESS_DENIED));
     EXPECT_EQ(SetTimer(reinterpret_cast<HWND>(0x1234), 1, 10, nullptr), 0u);
