@@ -268,16 +268,21 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASS* lpWndClass) {
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A handler may destroy the window, and with it this object: then the message has been
+    // dealt with, and nothing of the object may be touched any more.
+    HWND hWnd = m_hWnd;
     LRESULT result = 0;
-    if (!OnWndMsg(message, wParam, lParam, &result))
-        result = DefWindowProc(message, wParam, lParam);
-    return result;
+    if (OnWndMsg(message, wParam, lParam, &result) || !::IsWindow(hWnd))
+        return result;
+    return DefWindowProc(message, wParam, lParam);
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     LRESULT result = 0;
     if (message == WM_COMMAND) {
-        if (!OnCommand(wParam, lParam))
+        HWND hWnd = m_hWnd;
+        // A command whose handling destroyed the window is consumed, handled or not.
+        if (!OnCommand(wParam, lParam) && ::IsWindow(hWnd))
             return FALSE;
         result = 1;
     } else {

@@ -1,5 +1,6 @@
 #include "platform/user/Clipboard.h"
 
+#include "platform/backend/Backend.h"
 #include "platform/kernel/DurableFile.h"
 #include "platform/kernel/FileLock.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -477,6 +478,40 @@ bool sameNameNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+// --- The desktop's clipboard ---------------------------------------------------------------
+//
+// With a display, text set here is offered to the desktop's other programs too, and text one
+// of them copied stands for CF_TEXT while it is there; every other format stays here only.
+
+void offerDesktopText(const Content& content) {
+    for (const auto& entry : content.entries) {
+        if (entry.format != CF_TEXT || !entry.handle)
+            continue;
+        const auto* bytes = static_cast<const char*>(GlobalLock(entry.handle));
+        if (bytes)
+            backend().offerClipboardText(
+                std::string(bytes, strnlen(bytes, GlobalSize(entry.handle))));
+        GlobalUnlock(entry.handle);
+    }
+}
+
+void takeDesktopText(Content& content) {
+    std::string text;
+    if (!backend().desktopClipboardText(text))
+        return;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!block)
+        return;
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    auto entry = std::find_if(content.entries.begin(), content.entries.end(),
+                              [](const Entry& e) { return e.format == CF_TEXT; });
+    if (entry == content.entries.end())
+        content.entries.push_back(Entry{CF_TEXT, 0, text.size() + 1, block});
+    else
+        *entry = Entry{CF_TEXT, 0, text.size() + 1, block};
+}
+
 } // namespace
 } // namespace afx::platform
 
@@ -517,6 +552,7 @@ BOOL WINAPI OpenClipboard(HWND hWndNewOwner) {
     s.dir = *dir;
     s.changed = false;
     s.content = readContent(*dir, &s.source);
+    takeDesktopText(s.content);
     return TRUE;
 }
 
@@ -532,6 +568,8 @@ BOOL WINAPI CloseClipboard() {
     BOOL ok = TRUE;
     if (s.changed && !publishContent(s.dir, s.content, s.source))
         ok = FALSE;
+    else if (s.changed)
+        offerDesktopText(s.content);
     s.freeHandles();
     s.content = Content{};
     if (s.source >= 0)

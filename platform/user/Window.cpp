@@ -800,6 +800,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
         before = w->rect;
         after = w->rect = r;
     }
+    if ((sized || moved) && topLevel)
+        backend().moveWindow(hWnd, after);
     if (!(uFlags & SWP_NOZORDER) && (hWndInsertAfter == HWND_TOP))
         backend().raiseWindow(hWnd);
     if (sized && topLevel)

@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace afx::test {
 int runChildIfRequested(int argc, char** argv);
 }
 
 int main(int argc, char** argv) {
+    // The suite runs without windows even on a desktop; a test that wants the display asks.
+    ::setenv("AFXKIT_BACKEND", "headless", 0);
     int child = afx::test::runChildIfRequested(argc, argv);
     if (child >= 0)
         return child;

@@ -3,7 +3,6 @@
 #include "tools/afxrc/Diagnostics.h"
 
 #include <cctype>
-#include <fstream>
 
 namespace afx::rc {
 
@@ -87,8 +86,8 @@ void appendUtf8(std::string& out, std::uint32_t code) {
     }
 }
 
-TokenStream::TokenStream(std::string text, std::string primaryFile)
-    : text_(std::move(text)), file_(std::move(primaryFile)) {
+TokenStream::TokenStream(std::string text, std::string primaryFile, FileReader readSource)
+    : text_(std::move(text)), readSource_(std::move(readSource)), file_(std::move(primaryFile)) {
     lex();
 }
 
@@ -124,13 +123,8 @@ void TokenStream::lineMarker(std::size_t& pos) {
             for (; i < line.size(); ++i)
                 if (line[i] == '3' && (i == 0 || isSpace(line[i - 1])))
                     system = true;
-            if (!file_.empty() && file_.front() != '<') {
-                bool known = false;
-                for (const auto& f : files_)
-                    known = known || f == file_;
-                if (!known)
-                    files_.push_back(file_);
-            }
+            if (!file_.empty() && file_.front() != '<' && filesSeen_.insert(file_).second)
+                files_.push_back(file_);
         }
         skipping_ = system || isHeaderFile(file_) || (!file_.empty() && file_.front() == '<');
         // The marker names the number of the line that follows it.
@@ -261,11 +255,19 @@ Location TokenStream::locate(std::size_t index) const {
     if (token.kind == Token::Kind::End || where.file.empty() || where.line <= 0)
         return where;
     auto [it, added] = sources_.try_emplace(where.file);
-    if (added) {
-        std::ifstream in(where.file, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    if (added && readSource_ && readSource_(where.file, bytes, reason)) {
         std::string line;
-        while (in && std::getline(in, line) && it->second.size() < 1000000)
-            it->second.push_back(line);
+        for (std::uint8_t b : bytes) {
+            if (b == '\n') {
+                it->second.push_back(std::move(line));
+                line.clear();
+            } else {
+                line += char(b);
+            }
+        }
+        it->second.push_back(std::move(line));
     }
     const auto& lines = it->second;
     if (std::size_t(where.line) > lines.size())

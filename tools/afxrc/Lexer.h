@@ -3,11 +3,13 @@
 // headers) is skipped, since such files hold the script's #defines and never its resources.
 #pragma once
 
+#include "tools/afxrc/Files.h"
 #include "tools/afxrc/Script.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +31,10 @@ struct Token {
 
 class TokenStream {
 public:
-    // Throws CompileError on a malformed token.
-    explicit TokenStream(std::string text, std::string primaryFile = {});
+    // Throws CompileError on a malformed token. The reader gives locate() the original files;
+    // without one, columns are those of the preprocessed text.
+    explicit TokenStream(std::string text, std::string primaryFile = {},
+                         FileReader readSource = {});
 
     const std::vector<Token>& tokens() const { return tokens_; }
     // The token's location with its column in the original file where the text can be matched
@@ -46,8 +50,10 @@ private:
     void lineMarker(std::size_t& pos);
 
     std::string text_;
+    FileReader readSource_;
     std::vector<Token> tokens_;
     std::vector<std::string> files_;
+    std::set<std::string> filesSeen_;
     std::string file_;
     int line_ = 1;
     std::size_t lineBegin_ = 0; // offset of the current physical line

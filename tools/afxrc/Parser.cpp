@@ -4,12 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <map>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace afx::rc {
 
@@ -43,7 +39,6 @@ constexpr std::uint32_t kRtDlgInit = 240;
 constexpr std::uint32_t kRtToolbar = 241;
 
 constexpr int kMaxDepth = 64;
-constexpr std::size_t kMaxFileSize = std::size_t(256) << 20;
 
 std::string upper(std::string s) {
     for (auto& c : s)
@@ -510,11 +505,12 @@ private:
         std::uint16_t language = language_;
         memoryFlags();
         optionalStatements(language);
+        std::size_t blockAt = pos_;
         expectBegin("string table");
         enter(tableAt);
         while (!atEnd()) {
             if (at(Token::Kind::End))
-                error("the string table is not closed (expected END or '}')");
+                error(blockAt, "the string table is not closed (expected END or '}')");
             std::size_t idAt = pos_;
             StringEntry entry;
             entry.location = here(idAt);
@@ -524,11 +520,13 @@ private:
             entry.text = expectString("the string's text");
             while (at(Token::Kind::String))
                 entry.text += decodeString(next());
-            for (const auto& other : script_.strings)
-                if (other.id == entry.id && other.language == entry.language)
-                    error(idAt, "string ID " + std::to_string(entry.id) +
-                                    " is already defined at " + other.location.file + ":" +
-                                    std::to_string(other.location.line));
+            auto [it, added] =
+                stringsSeen_.try_emplace({entry.id, entry.language}, script_.strings.size());
+            if (!added) {
+                const Location& first = script_.strings[it->second].location;
+                error(idAt, "string ID " + std::to_string(entry.id) + " is already defined at " +
+                                first.file + ":" + std::to_string(first.line));
+            }
             script_.strings.push_back(std::move(entry));
         }
         next();
@@ -577,7 +575,7 @@ private:
                     menuOptions(node);
                 node.items = menuBlock(ex);
             } else if (at(Token::Kind::End)) {
-                error("the menu is not closed (expected END or '}')");
+                error(blockAt, "the menu is not closed (expected END or '}')");
             } else {
                 error(itemAt,
                       "expected MENUITEM, POPUP or END in the menu, found " + describe(peek()));
@@ -634,7 +632,7 @@ private:
         std::vector<Accelerator> entries;
         while (!atEnd()) {
             if (at(Token::Kind::End))
-                error("the accelerator table is not closed (expected END or '}')");
+                error(blockAt, "the accelerator table is not closed (expected END or '}')");
             entries.push_back(accelerator());
         }
         next();
@@ -723,7 +721,7 @@ private:
             enter(blockAt);
             while (!atEnd()) {
                 if (at(Token::Kind::End))
-                    error("the data block is not closed (expected END or '}')");
+                    error(blockAt, "the data block is not closed (expected END or '}')");
                 if (at(Token::Kind::String)) {
                     const Token& t = next();
                     std::string s = decodeString(t);
@@ -817,6 +815,9 @@ private:
                 next();
                 node.key = expectString("the value's name");
                 while (acceptPunct(',')) {
+                    if ((at(Token::Kind::String) && !node.binary.empty()) ||
+                        (!at(Token::Kind::String) && node.isText))
+                        error("a version value is either text or numbers, not both");
                     if (at(Token::Kind::String)) {
                         std::string s = decodeString(next());
                         node.text += s;
@@ -828,10 +829,8 @@ private:
                             node.binary.push_back(std::uint8_t(v >> (8 * i)));
                     }
                 }
-                if (node.isText && !node.binary.empty())
-                    error("a version value is either text or numbers, not both");
             } else if (at(Token::Kind::End)) {
-                error("the version block is not closed (expected END or '}')");
+                error(blockAt, "the version block is not closed (expected END or '}')");
             } else {
                 error("expected BLOCK, VALUE or END in the version block, found " +
                       describe(peek()));
@@ -976,46 +975,13 @@ private:
     const ParseOptions& options_;
     std::vector<Diagnostic>& warnings_;
     Script script_;
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::size_t> stringsSeen_;
     std::size_t pos_ = 0;
     int depth_ = 0;
     std::uint16_t language_ = 0;
 };
 
 } // namespace
-
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& reason) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = "not a regular file";
-        ::close(fd);
-        return false;
-    }
-    if (std::size_t(st.st_size) > kMaxFileSize) {
-        reason = "larger than 256 MiB";
-        ::close(fd);
-        return false;
-    }
-    bytes.assign(std::size_t(st.st_size), 0);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            reason = n < 0 ? std::strerror(errno) : "the file shrank while it was read";
-            ::close(fd);
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    ::close(fd);
-    return true;
-}
 
 Script parseScript(const TokenStream& tokens, const ParseOptions& options,
                    std::vector<Diagnostic>& warnings) {

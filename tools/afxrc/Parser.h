@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/afxrc/Diagnostics.h"
+#include "tools/afxrc/Files.h"
 #include "tools/afxrc/Lexer.h"
 #include "tools/afxrc/Script.h"
 
@@ -19,9 +20,7 @@ struct ParseOptions {
     std::string scriptDirectory;
     // Reads a whole file; answers false with a reason when it cannot. The default reads from
     // the file system.
-    std::function<bool(const std::string& path, std::vector<std::uint8_t>& bytes,
-                       std::string& reason)>
-        readFile;
+    FileReader readFile;
 };
 
 // Throws CompileError at the first error; warnings are collected.

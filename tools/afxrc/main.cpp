@@ -9,6 +9,7 @@
 // at. Nothing is written unless the whole script compiles.
 #include "tools/afxrc/Diagnostics.h"
 #include "tools/afxrc/Emitter.h"
+#include "tools/afxrc/Files.h"
 #include "tools/afxrc/Lexer.h"
 #include "tools/afxrc/Parser.h"
 #include "tools/afxrc/Preprocessor.h"
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
     std::vector<afx::rc::Diagnostic> warnings;
     afx::rc::Script compiled;
     try {
-        afx::rc::TokenStream tokens(std::move(text), script);
+        afx::rc::TokenStream tokens(std::move(text), script, afx::rc::readWholeFile);
         afx::rc::ParseOptions options;
         options.scriptDirectory = directoryOf(script);
         options.includeDirectories = run.includeDirectories;
