@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/user/Paint.h" // invalidation and UpdateWindow belong with the windows
 #include "platform/user/WindowMessages.h"
 
 #include <cstddef>
