@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -88,13 +87,6 @@ struct Export {
     std::uint64_t handouts; // how many times the client was given it, less what it gave back
 };
 
-struct PendingCall {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::string answer;
-};
-
 class ServerSession : public std::enable_shared_from_this<ServerSession> {
 public:
     ServerSession(int fd, RootLookup lookup, RootOwner owner, int stopFd)
@@ -118,9 +110,7 @@ public:
             std::string reply = std::size_t(size) > wire::kMaxMessage
                                     ? answer(RPC_E_INVALID_DATAPACKET)
                                     : carryOut(message);
-            if (reply.empty())
-                break; // the owner is gone, or the client gave up waiting
-            if (!sendMessage(fd_, reply, Clock::now() + std::chrono::seconds(5)))
+            if (!reply.empty() && !sendMessage(fd_, reply, Clock::now() + std::chrono::seconds(5)))
                 break;
         }
         releaseAll();
@@ -154,33 +144,23 @@ private:
         return it == exports_.end() ? 0 : it->second.owner;
     }
 
-    // Runs the call on its object's thread and waits for it; empty when the call could not be
-    // carried out at all (the thread has ended, the session is stopping, the client hung up).
+    // Hands the call to its object's thread, which answers it itself (one hop fewer than
+    // handing the answer back); what is answered here at once is a call that cannot run there.
     std::string carryOut(const std::string& message) {
         Op op{};
         HRESULT refusal = S_OK;
         DWORD thread = ownerOf(wire::Reader(message), op, refusal);
         if (!thread)
             return answer(refusal);
-        auto call = std::make_shared<PendingCall>();
         auto self = shared_from_this();
-        BOOL posted = postThreadAction(thread, [self, call, message, thread] {
+        BOOL posted = postThreadAction(thread, [self, message, thread] {
             std::string out = self->handle(message, thread);
-            std::lock_guard lock(call->mutex);
-            call->answer = std::move(out);
-            call->finished = true;
-            call->done.notify_all();
+            // Never blocks the owner: a client that does not read its answers loses the session.
+            if (::send(self->fd_, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL) !=
+                ssize_t(out.size()))
+                ::shutdown(self->fd_, SHUT_RDWR);
         });
-        if (!posted)
-            return answer(RPC_E_DISCONNECTED);
-        std::unique_lock lock(call->mutex);
-        while (!call->done.wait_for(lock, std::chrono::milliseconds(100),
-                                    [&] { return call->finished; })) {
-            pollfd p[2] = {{fd_, POLLRDHUP, 0}, {stopFd_, POLLIN, 0}};
-            if (::poll(p, 2, 0) > 0)
-                return {};
-        }
-        return std::move(call->answer);
+        return posted ? std::string() : answer(RPC_E_DISCONNECTED);
     }
 
     // On the object's thread: decodes, calls, encodes.
