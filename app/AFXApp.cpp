@@ -1,7 +1,6 @@
 #include "app/AFXApp.h"
 
 #include "frame/AFXFrame.h"
-#include "frame/DeletionWatch.h"
 #include "platform/kernel/Runtime.h"
 
 #include "clipboard/AFXGlobalClipboard.h"
@@ -9,8 +8,6 @@
 
 #include <algorithm>
 #include <exception>
-
-using afx::platform::DeletionWatch;
 
 // {00C55AC2-C475-11D3-8255-00105A272B96}
 const IID IID_AFXApp = {
@@ -40,18 +37,10 @@ AFXApp::~AFXApp() = default;
 // --- Lifecycle -------------------------------------------------------------------------------
 
 bool AFXApp::loadNewFrame(AFXFrame* pFrame) {
-    DeletionWatch frame(pFrame);
-    if (pFrame->LoadFrame(IDR_FRAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, nullptr))
-        return true;
-    // A failed load normally ends the frame object in its window's last step; an object that
-    // outlived it is ended here, so the factory's frame never leaks.
-    if (frame.alive()) {
-        if (::IsWindow(pFrame->GetSafeHwnd()))
-            pFrame->DestroyWindow();
-        else
-            delete pFrame;
-    }
-    return false;
+    // A failed load ends the frame object in its window's last step (PostNcDestroy); a frame
+    // that keeps its object past that belongs to whoever made it, so it is not deleted here.
+    return pFrame->LoadFrame(IDR_FRAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, nullptr) !=
+           FALSE;
 }
 
 BOOL AFXApp::InitInstance() {
@@ -72,6 +61,11 @@ BOOL AFXApp::InitInstance() {
         ::UpdateWindow(pFrame->GetSafeHwnd());
         return TRUE;
     } catch (const std::exception&) {
+        // A registered frame has one owner, the registry, which releases it at ExitInstance.
+        // The program's entry destroys a failed start's main window directly, so the pointer
+        // must not name a registered frame then.
+        if (std::find(m_frames.begin(), m_frames.end(), m_pMainWnd) != m_frames.end())
+            m_pMainWnd = nullptr;
         return FALSE;
     }
 }
@@ -235,9 +229,9 @@ IDispatch* AFXApp::dispCreateFrame() {
     AFXFrame* pFrame = CreateFrame();
     if (pFrame == nullptr)
         return nullptr;
-    // Nothing keeps this frame but the client: its creator's reference passes to the client,
-    // so the frame goes when the client releases it.
-    return pFrame->GetIDispatch(FALSE);
+    // The client gets a reference of its own; the frame's first reference is never released,
+    // so no client's release deletes the frame (nothing here deletes it either).
+    return pFrame->GetIDispatch(TRUE);
 }
 
 IDispatch* AFXApp::dispGetFirstFrame() {

@@ -6,12 +6,13 @@
 // Decisions where the application's contract leaves a choice:
 // - InitInstance and GetFrame when the factory answers NULL or LoadFrame fails: nothing is
 //   registered, no call is made on a missing main window, and InitInstance answers FALSE.
-//   The factory's object does not leak: if the failed load has not already destroyed it with
-//   its window, it is destroyed here (its window, if one was left, or else the object).
+//   The frame object is neither registered nor deleted here: a failed load normally ends it
+//   in its window's last step (PostNcDestroy), and one that survives that is its maker's.
+// - InitInstance when an exception leaves it after the frame is registered: it answers FALSE
+//   with the frame still registered but not named as the main window, so the registry stays
+//   its one owner and ExitInstance releases it once.
 // - OnAppExit when frames are released while a view is asked: the walk stops at the
 //   registry's current end and never reads past it.
-// - "CreateFrame" through automation hands the client the frame's own reference: the frame
-//   is unregistered and windowless, and it is deleted when the client releases it.
 #pragma once
 
 #include "app/AFXIdleFunction.h"

@@ -44,6 +44,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/afxkitConfigVersion
                                  COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/afxkitConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/afxkitConfigVersion.cmake
+              ${AFX_SOURCE_ROOT}/cmake/AfxkitResources.cmake
         DESTINATION ${AFX_INSTALL_CMAKEDIR} COMPONENT dev)
 
 file(RELATIVE_PATH AFX_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})

@@ -5,6 +5,7 @@
 #include "platform/Win32.h"
 
 #include <algorithm>
+#include <map>
 
 using afx::platform::DeletionWatch;
 
@@ -26,8 +27,27 @@ CommandRoutingGuard routingGuard;
 
 constexpr int kMaxNestedOffers = 1000;
 
-// How deep the fallbacks of ShowCurrentView are nested, over every frame.
-int showFallbackDepth = 0;
+// The fallbacks of ShowCurrentView, over every frame. A chain of fallbacks runs from the
+// outermost ShowCurrentView that falls back until it returns.
+struct ShowFallbacks {
+    int depth = 0;                       // fallbacks in progress
+    bool chain = false;                  // an outermost ShowCurrentView owns the chain
+    std::vector<AFXFrame*> deferred;     // frames whose show waits for a shallower level
+    std::map<const AFXFrame*, int> made; // fresh default views appended in this chain
+};
+ShowFallbacks fallbacks;
+
+// Fallbacks nest this deep in the order the history's contract gives; a longer chain goes on
+// in a loop one level up, so that the stack stays bounded however long the chain is.
+constexpr int kMaxNestedFallbacks = 8;
+
+bool takeDeferred(const AFXFrame* pFrame) {
+    auto it = std::find(fallbacks.deferred.begin(), fallbacks.deferred.end(), pFrame);
+    if (it == fallbacks.deferred.end())
+        return false;
+    fallbacks.deferred.erase(it);
+    return true;
+}
 
 struct WaitCursor {
     CWinApp* app = AfxGetApp();
@@ -106,6 +126,8 @@ AFXFrame::AFXFrame()
 
 AFXFrame::~AFXFrame() {
     DeletionWatch::noteDeleted(this);
+    takeDeferred(this);
+    fallbacks.made.erase(this);
     AFXFrame::FlushViews();
     for (auto& entry : m_frameStates) {
         delete entry.second;
@@ -130,8 +152,11 @@ int AFXFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void AFXFrame::closeRequest() {
     // With an emptied history there is no view left to refuse, so the frame goes.
     AFXView* pView = GetView(-1);
+    DeletionWatch self(this);
     if (pView != nullptr && !pView->HideView())
         return;
+    if (!self.alive())
+        return; // the view closed the frame itself while it was asked
     if (auto* pApp = dynamic_cast<AFXApp*>(AfxGetApp()))
         pApp->ReleaseFrame(this);
 }
@@ -175,8 +200,12 @@ void AFXFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
     CFrameWnd::OnActivate(nState, pWndOther, bMinimized);
     if (m_views.empty() || (nState != WA_ACTIVE && nState != WA_CLICKACTIVE) || bMinimized)
         return;
+    DeletionWatch self(this);
     if (AFXView* pView = GetView(-1))
         pView->ActivateView();
+    // A view that closed the frame while being activated leaves no active frame behind.
+    if (!self.alive())
+        return;
     if (CWinApp* pApp = AfxGetApp())
         pApp->m_pActiveWnd = this;
 }
@@ -233,28 +262,71 @@ void AFXFrame::GetViewRect(CRect& rect) {
 void AFXFrame::InitView() {}
 
 void AFXFrame::ShowCurrentView() {
-    AFXView* pView = GetView(-1);
-    if (pView == nullptr)
-        return;
-    if (pView->ShowView(CRect(0, 0, 0, 0))) {
-        SetFrameMenu();
-        SetFrameAccelerators();
-        InitView();
-        RecalcLayout(TRUE);
+    if (fallbacks.depth >= kMaxNestedFallbacks) {
+        if (std::find(fallbacks.deferred.begin(), fallbacks.deferred.end(), this) ==
+            fallbacks.deferred.end())
+            fallbacks.deferred.push_back(this);
         return;
     }
-    // A default view that cannot be shown would make the fallbacks step back and append
-    // without end; past the bound the current view stays as it is, unshown.
-    if (showFallbackDepth >= kMaxShowFallbacks)
+    if (fallbacks.chain) {
+        showWithFallbacks();
         return;
-    ++showFallbackDepth;
-    struct Unwind {
-        ~Unwind() { --showFallbackDepth; }
-    } unwind;
-    if (m_nCurrentView > 0)
-        BackView();
-    else
-        AddView(nullptr, -1);
+    }
+    fallbacks.chain = true;
+    struct EndChain {
+        ~EndChain() {
+            fallbacks.chain = false;
+            fallbacks.made.clear();
+            fallbacks.deferred.clear();
+        }
+    } endChain;
+    showWithFallbacks();
+    // A show deferred for a frame whose own fallbacks were not running (a view that changed
+    // another frame from deep inside a chain) is made now; frames remove themselves when
+    // deleted.
+    while (!fallbacks.deferred.empty()) {
+        AFXFrame* pFrame = fallbacks.deferred.front();
+        fallbacks.deferred.erase(fallbacks.deferred.begin());
+        pFrame->ShowCurrentView();
+    }
+}
+
+void AFXFrame::showWithFallbacks() {
+    DeletionWatch self(this);
+    for (;;) {
+        AFXView* pView = GetView(-1);
+        if (pView == nullptr)
+            return;
+        if (pView->ShowView(CRect(0, 0, 0, 0))) {
+            if (!self.alive())
+                return;
+            SetFrameMenu();
+            SetFrameAccelerators();
+            InitView();
+            RecalcLayout(TRUE);
+            return;
+        }
+        if (!self.alive())
+            return;
+        // Stepping back ends at the first entry; only appending default views that cannot be
+        // shown either could go on for ever, so that alone is bounded.
+        const bool atFirst = m_nCurrentView <= 0;
+        if (atFirst && ++fallbacks.made[this] > kMaxFreshDefaultViews)
+            return;
+        {
+            ++fallbacks.depth;
+            struct Leave {
+                ~Leave() { --fallbacks.depth; }
+            } leave;
+            if (atFirst)
+                AddView(nullptr, -1);
+            else
+                BackView();
+        }
+        // A show that the fallback deferred past the nesting bound is made here, in turn.
+        if (!self.alive() || !takeDeferred(this))
+            return;
+    }
 }
 
 int AFXFrame::AddView(AFXView* pView, int nIndex) {
@@ -265,12 +337,14 @@ int AFXFrame::AddView(AFXView* pView, int nIndex) {
                              ? m_views[std::size_t(m_nCurrentView)]
                              : nullptr;
     DeletionWatch previous(pPrevious);
+    bool asked = false;
     if (pPrevious != nullptr) {
         if (m_bShowInitialView) {
             if (!IsWindowEnabled())
                 return 0;
             if (!pPrevious->HideView())
                 return 0;
+            asked = true;
         } else {
             m_bShowInitialView = true;
         }
@@ -290,11 +364,13 @@ int AFXFrame::AddView(AFXView* pView, int nIndex) {
         pView = CreateDefaultView();
     if (pView == nullptr) {
         // Nothing enters the history. If the current entry was dropped, the last view left
-        // takes its place.
+        // takes its place; a current view that agreed to be left is shown again.
         if (m_views.empty()) {
             m_nCurrentView = 0;
         } else if (m_nCurrentView >= int(m_views.size())) {
             m_nCurrentView = int(m_views.size()) - 1;
+            ShowCurrentView();
+        } else if (asked && previous.alive() && GetView(-1) == pPrevious) {
             ShowCurrentView();
         }
         return 0;
@@ -320,9 +396,13 @@ int AFXFrame::SetView(int nIndex) {
     DeletionWatch left(pLeft);
     if (pLeft != nullptr && !pLeft->HideView())
         return m_nCurrentView;
-    // A view that changed the history from HideView may have taken the target away.
-    if (nIndex >= int(m_views.size()))
+    // A view that changed the history from HideView may have taken the target away: then the
+    // frame stays where it is, and a view left current after agreeing to go is shown again.
+    if (nIndex >= int(m_views.size())) {
+        if (m_bShowInitialView && left.alive() && GetView(-1) == pLeft)
+            ShowCurrentView();
         return m_nCurrentView;
+    }
 
     m_nCurrentView = nIndex;
     if (m_bShowInitialView)
@@ -485,10 +565,9 @@ BOOL AFXFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* p
         } leave{guard};
         handled = static_cast<CCmdTarget*>(pView)->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     }
-    if (handled)
+    // A view that closed the frame has consumed the command: there is no frame to route on to.
+    if (handled || !self.alive())
         return TRUE;
-    if (!self.alive())
-        return FALSE;
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

@@ -6,10 +6,18 @@
 // - AddView when CreateDefaultView answers NULL: no null view enters the history and AddView
 //   answers 0. Views already dropped stay dropped; if the current entry was among them, the
 //   last remaining view becomes current and is shown.
-// - ShowCurrentView when even a fresh default view cannot be shown: the fallbacks (stepping
-//   back, appending a default view) nest at most kMaxShowFallbacks deep over all frames; past
-//   that the current view stays current but unshown, the history keeps what it holds and the
-//   index stays valid. No view is ever deleted twice.
+// - ShowCurrentView when even a fresh default view cannot be shown: stepping back always ends
+//   at the first entry, so a chain of views that fail to show completes however long it is
+//   (its depth on the stack is bounded; past a few levels it goes on in a loop). Only the
+//   fallback at the first entry, appending a fresh default view, can repeat without end: one
+//   chain appends at most kMaxFreshDefaultViews of them per frame. Past that the current view
+//   stays current but unshown, the history keeps what it holds and the index stays valid. No
+//   view is ever deleted twice.
+// - A view that agreed to be left and is still current when the operation gives up (AddView
+//   when CreateDefaultView answers NULL, SetView when HideView took the target away) is shown
+//   again.
+// - A command after which the current view's handling has closed the frame is consumed: the
+//   frame is gone and routes nothing further.
 // - Views deleted by a nested change (a fallback, or a view calling back into the frame from
 //   HideView, ShowView or Throwaway) are recognised by a deletion log, not by their address,
 //   so a new view that reuses a deleted one's address is never mistaken for it.
@@ -54,7 +62,7 @@ public:
 
     // Offers a command to the current view first, then to the frame's own maps (and from there
     // to the application); nonzero once someone handled it. An empty history routes nothing, and
-    // routing ends when the view's handling closed the frame.
+    // routing ends when the view's handling closed the frame (the command is consumed then).
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // Adds WS_CLIPCHILDREN to the base frame's window style.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -134,8 +142,9 @@ public:
     // Negative: the current view; past the end: the last view; empty history: NULL.
     AFXView* GetView(int nIndex);
 
-    // How deep the fallbacks of ShowCurrentView may nest over all frames (see above).
-    static constexpr int kMaxShowFallbacks = 16;
+    // Fresh default views that one chain of ShowCurrentView's fallbacks appends per frame, at
+    // most (see above).
+    static constexpr int kMaxFreshDefaultViews = 16;
 
 protected:
     // Lets a derived frame add items to the menu about to be installed; does nothing here.
@@ -193,4 +202,5 @@ protected:
 
 private:
     void closeRequest();
+    void showWithFallbacks();
 };

@@ -19,6 +19,7 @@ ON_COMMAND(ID_WORKER_START, OnWorkerStart)
 ON_COMMAND(ID_AUTOMATION_WALK, OnAutomationWalk)
 ON_COMMAND(ID_FILE_OPEN_MISSING, OnOpenMissingFile)
 ON_MESSAGE(WM_APP_COUNTER, OnCounter)
+ON_UPDATE_COMMAND_UI(ID_VIEW_COUNTER, OnUpdateViewCounter)
 END_MESSAGE_MAP()
 
 AFXView* DemoFrame::CreateDefaultView() {
@@ -104,4 +105,8 @@ void DemoFrame::OnOpenMissingFile() {
 LRESULT DemoFrame::OnCounter(WPARAM wParam, LPARAM) {
     DemoApp::Get()->GetModel().Set(int(wParam));
     return 0;
+}
+
+void DemoFrame::OnUpdateViewCounter(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(dynamic_cast<CounterView*>(GetView(-1)) != nullptr ? 1 : 0);
 }

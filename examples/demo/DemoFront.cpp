@@ -111,7 +111,8 @@ void DemoFront::nudge() const {
 }
 
 void DemoFront::printDesktop() const {
-    std::string desktop = afx::platform::renderDesktop();
+    // With the pop-ups: their items show what the menus' update handlers decided.
+    std::string desktop = afx::platform::renderDesktop(true);
     std::printf("%s", desktop.c_str());
     app_.PrintFrames();
     std::printf("\n");
@@ -152,12 +153,14 @@ void DemoFront::buildTour() {
     };
     steps_ = {
         {"the first frame with its default view", [] {}, nullptr},
-        {"View > Counter: a view observing the model", pick(0, "View/Counter"), nullptr},
+        {"View > Counter: a view observing the model (its item is checked while it is current)",
+         pick(0, "View/Counter"), nullptr},
         {"Tools > Start worker: a thread counts to 5; every counter view hears each value",
          pick(0, "Tools/Start worker"), [this] { return app_.GetModel().Get() == 5; }},
-        {"View > Notes: the notes view brings its own menu (see the menu bar)",
+        {"View > Notes: the notes view brings its own menu; Save is grayed while the text is saved",
          pick(0, "View/Notes"), nullptr},
-        {"Notes > Type sample text", pick(0, "Notes/Type sample text"), nullptr},
+        {"Notes > Type sample text: Save is enabled now", pick(0, "Notes/Type sample text"),
+         nullptr},
         {"Alt+Left: the notes view refuses to be left while unsaved", key(VK_LEFT, input::Alt),
          nullptr},
         {"Ctrl+S (the notes view's own accelerator) saves to afxdemo.ini", key('S', input::Control),

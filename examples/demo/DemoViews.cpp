@@ -75,34 +75,47 @@ BOOL NotesView::HideView() {
     return FALSE;
 }
 
-BOOL NotesView::OnCmdMsg(UINT nID, int nCode, void*, AFX_CMDHANDLERINFO*) {
-    if (nCode != CN_COMMAND)
-        return FALSE;
-    switch (nID) {
-    case ID_NOTES_TYPE:
-        // The sample replaces the text, so that a run starts from what the last one saved
-        // without the note growing from run to run.
-        m_strText = "hello from afxkit";
+BEGIN_MESSAGE_MAP(NotesView, DemoView)
+ON_COMMAND(ID_NOTES_TYPE, OnType)
+ON_COMMAND(ID_NOTES_PASTE, OnPaste)
+ON_COMMAND(ID_NOTES_SAVE, OnSave)
+ON_UPDATE_COMMAND_UI(ID_NOTES_SAVE, OnUpdateSave)
+END_MESSAGE_MAP()
+
+BOOL NotesView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    // The view's own map, past AFXView, which declines every command; everything the map does
+    // not take goes on to the frame and the application.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
+    return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void NotesView::OnType() {
+    // The sample replaces the text, so that a run starts from what the last one saved
+    // without the note growing from run to run.
+    m_strText = "hello from afxkit";
+    m_bDirty = true;
+    RefreshView();
+}
+
+void NotesView::OnPaste() {
+    if (AFXGlobalClipboard* clipboard = AFXGetGlobalClipboard()) {
+        std::string pasted = clipboard->GetString();
+        std::printf("  notes: pasted \"%s\" from the clipboard\n", pasted.c_str());
+        m_strText += (m_strText.empty() ? "" : " ") + pasted;
         m_bDirty = true;
-        break;
-    case ID_NOTES_PASTE:
-        if (AFXGlobalClipboard* clipboard = AFXGetGlobalClipboard()) {
-            std::string pasted = clipboard->GetString();
-            std::printf("  notes: pasted \"%s\" from the clipboard\n", pasted.c_str());
-            m_strText += (m_strText.empty() ? "" : " ") + pasted;
-            m_bDirty = true;
-        }
-        break;
-    case ID_NOTES_SAVE:
-        if (DemoApp* app = DemoApp::Get())
-            app->SaveNotes(m_strText);
-        m_bDirty = false;
-        break;
-    default:
-        return FALSE; // everything else goes on to the frame and the application
     }
     RefreshView();
-    return TRUE;
+}
+
+void NotesView::OnSave() {
+    if (DemoApp* app = DemoApp::Get())
+        app->SaveNotes(m_strText);
+    m_bDirty = false;
+    RefreshView();
+}
+
+void NotesView::OnUpdateSave(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bDirty);
 }
 
 HelpView::HelpView(CWnd* pParent) : DemoView(pParent, nullptr, "Help") {

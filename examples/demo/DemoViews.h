@@ -60,7 +60,17 @@ public:
     AFXView* CloneView(CWnd* pNewParent) override { return new NotesView(*this, pNewParent); }
     BOOL HideView() override;
     BOOL QueryHide() override { return HideView(); }
+    // Its commands and their menu state come from its message map.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+protected:
+    void OnType();
+    void OnPaste();
+    void OnSave();
+    // Save is grayed while the text is saved.
+    void OnUpdateSave(CCmdUI* pCmdUI);
+
+    DECLARE_MESSAGE_MAP()
 
 private:
     std::string m_strText;

@@ -75,10 +75,40 @@ public:
     // and requests carried out on them.
     virtual std::vector<ForeignWindow> findForeignWindows(LPCSTR className, LPCSTR title) = 0;
     virtual bool requestForeignWindow(const ForeignWindow& window, ForeignRequest request) = 0;
+
+    // What only a backend with a display does; the defaults do nothing.
+    //
+    // A top-level window's client area moved or changed size (screen coordinates).
+    virtual void moveWindow(HWND /*hwnd*/, const RECT& /*client*/) {}
+    // TrackPopupMenu at a point of the screen; the default asks trackPopupMenu.
+    virtual UINT trackPopupMenuAt(HWND owner, HMENU menu, POINT /*at*/) {
+        return trackPopupMenu(owner, menu);
+    }
+    // Shows the pop-up at a position of the window's menu bar, which the person opened and
+    // the owner has initialised (input::openMenuBarPopup).
+    virtual void showMenuBarPopup(HWND /*hwnd*/, UINT /*position*/, HMENU /*popup*/) {}
+    // Runs a message box and answers the button pressed; 0 when the backend shows none.
+    virtual int messageBox(HWND /*owner*/, const std::string& /*text*/,
+                           const std::string& /*caption*/, UINT /*type*/) {
+        return 0;
+    }
+    // The cursor over the process's windows, by its stock name ("arrow", "wait", ...).
+    virtual void setCursor(const char* /*name*/) {}
+    // The desktop's clipboard: offers text there (false when there is none), and answers the
+    // text another program put there (false when there is none or no text).
+    virtual bool offerClipboardText(const std::string& /*text*/) { return false; }
+    virtual bool desktopClipboardText(std::string& /*text*/) { return false; }
 };
 
-// The backend in use; the headless backend unless another was installed.
+// The backend in use. Chosen on first use unless a program chose before: AFXKIT_BACKEND=gtk or
+// headless; unset, GTK when the program was built with it and a display is reachable, headless
+// otherwise (saying on standard error why there are no windows). AFXKIT_BACKEND=gtk without a
+// display says what is missing and ends the program with status 1.
 Backend& backend();
+// Chooses the backend by name ("gtk", "headless") before the first window; false when the name
+// is unknown, the backend is not built in or cannot open its display (problem says why), or
+// windows exist.
+bool selectBackend(const std::string& name, std::string& problem);
 // Installs a backend (null: the headless backend again). Only while no window exists.
 bool setBackend(std::unique_ptr<Backend> replacement);
 

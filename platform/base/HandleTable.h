@@ -29,6 +29,11 @@ enum class HandleKind : std::uint8_t {
     Kernel,
     GlobalMemory,
     Brush,
+    Pen,
+    Font,
+    Bitmap,
+    Region,
+    DeviceContext,
     Count_
 };
 

@@ -4,6 +4,7 @@
 #include "platform/Win32.h"
 #include "platform/framework/AfxUtil.h"
 #include "platform/framework/CCmdTarget.h"
+#include "platform/framework/CCmdUI.h"
 #include "platform/framework/CDC.h"
 #include "platform/framework/CDynLinkLibrary.h"
 #include "platform/framework/CFrameWnd.h"

@@ -189,18 +189,6 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     return call.handled;
 }
 
-BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
-    if (!pTarget || m_nID == 0)
-        return TRUE;
-    m_bEnableChanged = FALSE;
-    BOOL bResult = pTarget->OnCmdMsg(m_nID, int(CN_UPDATE_COMMAND_UI), this, nullptr);
-    if (bDisableIfNoHndler && !m_bEnableChanged) {
-        AFX_CMDHANDLERINFO info{};
-        Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
-    }
-    return bResult;
-}
-
 // Reference counting. The count is changed atomically, as clients may hold the interface on
 // any thread.
 DWORD CCmdTarget::InternalAddRef() {

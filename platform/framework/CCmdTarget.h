@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com/Unknown.h"
+#include "platform/framework/CCmdUI.h"
 #include "platform/framework/CObject.h"
 #include "platform/framework/DispatchMap.h"
 #include "platform/framework/MessageMap.h"
@@ -92,25 +93,4 @@ protected:
     BOOL m_bAutomation = FALSE;
 
     friend class XDispatch;
-};
-
-// The standard command-UI object: one item of a menu being brought up to date.
-class CCmdUI {
-public:
-    CCmdUI() = default;
-    virtual ~CCmdUI() = default;
-
-    virtual void Enable(BOOL bOn = TRUE);
-    virtual void SetCheck(int nCheck = 1);
-    virtual void SetText(LPCTSTR lpszText);
-
-    // Offers the update to a target's CN_UPDATE_COMMAND_UI handlers; when none takes it and
-    // bDisableIfNoHndler is set, the item is disabled unless the target handles the command.
-    BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
-
-    UINT m_nID = 0;
-    UINT m_nIndex = 0;
-    CMenu* m_pMenu = nullptr;
-    BOOL m_bEnableChanged = FALSE;
-    BOOL m_bContinueRouting = FALSE;
 };

@@ -1,10 +1,15 @@
 #include "platform/framework/CFrameWnd.h"
 
 #include "platform/framework/AfxUtil.h"
+#include "platform/framework/CMenu.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/ModuleState.h"
+#include "platform/framework/ThreadState.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #ifndef SIZE_MINIMIZED
 #define SIZE_MINIMIZED 1
@@ -18,6 +23,8 @@ ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_ACTIVATE()
 ON_WM_SIZE()
+ON_WM_INITMENUPOPUP()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -46,9 +53,100 @@ CString frameClassFor(HICON hIcon) {
     return {name};
 }
 
+constexpr UINT kFirstSystemCommand = 0xF000; // system commands are never disabled for want of a
+                                             // handler
+constexpr int kMaxMenuDepth = 32;
+
+// Routes every item of a pop-up through the frame's update handlers. False when the window
+// went away meanwhile (a handler closed it): then neither the frame nor the menu is touched.
+bool updatePopup(CFrameWnd* pFrame, HWND hWnd, HMENU hPopup, BOOL bAutoEnable) {
+    CCmdUI state;
+    state.m_pMenu = CMenu::FromHandle(hPopup);
+    state.m_nIndexMax = UINT(std::max(0, ::GetMenuItemCount(hPopup)));
+    UINT index = 0;
+    while (index < state.m_nIndexMax) {
+        state.m_nIndex = index;
+        state.m_nID = ::GetMenuItemID(hPopup, int(index));
+        state.m_pSubMenu = nullptr;
+        if (state.m_nID == UINT(-1)) {
+            // A pop-up item follows its first command and is never disabled for want of a
+            // handler.
+            HMENU hSub = ::GetSubMenu(hPopup, int(index));
+            state.m_pSubMenu = CMenu::FromHandle(hSub);
+            state.m_nID = hSub != nullptr ? ::GetMenuItemID(hSub, 0) : 0;
+            if (state.m_nID != 0 && state.m_nID != UINT(-1))
+                state.DoUpdate(pFrame, FALSE);
+        } else if (state.m_nID != 0) {
+            state.DoUpdate(pFrame, bAutoEnable && state.m_nID < kFirstSystemCommand);
+        }
+        if (!::IsWindow(hWnd))
+            return false;
+        if (!::IsMenu(hPopup))
+            return true;
+        // A handler that removed items moves the position back, so that none is skipped.
+        const UINT count = UINT(std::max(0, ::GetMenuItemCount(hPopup)));
+        if (count < state.m_nIndexMax)
+            index -= std::min(index, state.m_nIndexMax - count);
+        else
+            ++index;
+        state.m_nIndexMax = count;
+    }
+    return true;
+}
+
+// Every pop-up below a menu, each after the menu that holds it.
+bool updateMenuTree(CFrameWnd* pFrame, HWND hWnd, HMENU hMenu, BOOL bAutoEnable, int depth) {
+    const int count = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < count && depth < kMaxMenuDepth; ++i) {
+        HMENU hSub = ::GetSubMenu(hMenu, i);
+        if (hSub == nullptr)
+            continue;
+        if (!updatePopup(pFrame, hWnd, hSub, bAutoEnable))
+            return false;
+        if (::IsMenu(hSub) && !updateMenuTree(pFrame, hWnd, hSub, bAutoEnable, depth + 1))
+            return false;
+        if (!::IsMenu(hMenu))
+            return true;
+    }
+    return true;
+}
+
+// What the menu shows: each item's state and text, through its pop-ups.
+void describeMenu(HMENU hMenu, std::string& out, int depth) {
+    const int count = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < count && depth < kMaxMenuDepth; ++i) {
+        char text[256] = "";
+        ::GetMenuStringA(hMenu, UINT(i), text, int(sizeof text), MF_BYPOSITION);
+        out += std::to_string(::GetMenuState(hMenu, UINT(i), MF_BYPOSITION));
+        out += ':';
+        out += text;
+        out += '\n';
+        if (HMENU hSub = ::GetSubMenu(hMenu, i))
+            describeMenu(hSub, out, depth + 1);
+    }
+}
+
 } // namespace
 
-CFrameWnd::CFrameWnd() : m_hMenuDefault(nullptr), m_hAccelTable(nullptr), m_nIDHelp(0) {}
+void afx::platform::sendIdleUpdates(CWnd* pMainWnd) {
+    HWND hMain = pMainWnd != nullptr ? pMainWnd->m_hWnd : nullptr;
+    std::vector<HWND> targets;
+    for (const auto& [hWnd, pWnd] : threadState().permanentWindows) {
+        if (hWnd != hMain && dynamic_cast<CFrameWnd*>(pWnd) != nullptr &&
+            (::GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_CHILD) == 0)
+            targets.push_back(hWnd);
+    }
+    std::sort(targets.begin(), targets.end());
+    if (hMain != nullptr)
+        targets.insert(targets.begin(), hMain);
+    // Each is looked at again when its turn comes: an update may close windows.
+    for (HWND hWnd : targets)
+        if (::IsWindow(hWnd) && ::IsWindowVisible(hWnd))
+            ::SendMessageA(hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+}
+
+CFrameWnd::CFrameWnd()
+    : m_hMenuDefault(nullptr), m_hAccelTable(nullptr), m_nIDHelp(0), m_bAutoMenuEnable(TRUE) {}
 
 CFrameWnd::~CFrameWnd() {
     // A default menu that no window holds (the window never came to be) is ours to destroy;
@@ -178,6 +276,32 @@ void CFrameWnd::OnClose() {
 
 void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
     CWnd::OnActivate(nState, pWndOther, bMinimized);
+}
+
+void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+    HWND hWnd = m_hWnd;
+    CWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+    if (bSysMenu || pPopupMenu == nullptr || !::IsWindow(hWnd))
+        return;
+    updatePopup(this, hWnd, pPopupMenu->m_hMenu, m_bAutoMenuEnable);
+}
+
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+    HWND hWnd = m_hWnd;
+    HMENU hBar = ::GetMenu(hWnd);
+    if (hBar == nullptr)
+        return 0;
+    std::string before;
+    describeMenu(hBar, before, 0);
+    if (!updateMenuTree(this, hWnd, hBar, m_bAutoMenuEnable, 0))
+        return 0;
+    if (::GetMenu(hWnd) != hBar)
+        return 0; // a handler installed another menu, which the display was told of
+    std::string after;
+    describeMenu(hBar, after, 0);
+    if (after != before)
+        ::DrawMenuBar(hWnd);
+    return 0;
 }
 
 void CFrameWnd::OnSize(UINT nType, int cx, int cy) {

@@ -12,6 +12,10 @@
 #define FWS_PREFIXTITLE 0x00004000L
 #define FWS_SNAPTOBARS 0x00002000L
 
+// Sent at idle time to the visible top-level frames, so that whatever shows command state
+// (the menu bar a display draws) is brought up to date without being opened.
+#define WM_IDLEUPDATECMDUI 0x0363
+
 struct CCreateContext {
     CRuntimeClass* m_pNewViewClass;
     CWnd* m_pCurrentFrame;
@@ -54,12 +58,25 @@ public:
     HACCEL m_hAccelTable;
     UINT m_nIDHelp;
     CString m_strTitle;
+    // Menu items that neither an update handler nor a command handler takes are disabled.
+    BOOL m_bAutoMenuEnable;
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnDestroy();
     void OnClose();
     void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     void OnSize(UINT nType, int cx, int cy);
+    // Brings the pop-up's items up to date before it opens: each item is routed through
+    // OnCmdMsg as CN_UPDATE_COMMAND_UI (a CCmdUI), so the frame's route decides its state.
+    void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    // The same pass over every pop-up of the menu bar; the bar is drawn again if it changed.
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 };
+
+namespace afx::platform {
+// Sends WM_IDLEUPDATECMDUI to the thread's visible main window and to every other visible
+// top-level frame of the thread.
+void sendIdleUpdates(CWnd* pMainWnd);
+} // namespace afx::platform

@@ -1,7 +1,5 @@
 #include "platform/framework/CMenu.h"
 
-#include "platform/framework/CCmdTarget.h"
-
 #include "platform/framework/ModuleState.h"
 #include "platform/framework/ThreadState.h"
 
@@ -98,26 +96,4 @@ UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
 }
 UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
     return UINT(::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck));
-}
-
-// Command-UI updates of menu items.
-void CCmdUI::Enable(BOOL bOn) {
-    if (m_pMenu)
-        m_pMenu->EnableMenuItem(m_nIndex,
-                                MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
-    m_bEnableChanged = TRUE;
-}
-
-void CCmdUI::SetCheck(int nCheck) {
-    if (m_pMenu)
-        m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void CCmdUI::SetText(LPCTSTR lpszText) {
-    if (!m_pMenu || !lpszText)
-        return;
-    UINT state = ::GetMenuState(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION);
-    ::ModifyMenuA(m_pMenu->m_hMenu, m_nIndex,
-                  MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
-                  m_nID, lpszText);
 }

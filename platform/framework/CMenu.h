@@ -33,4 +33,11 @@ public:
     CMenu* GetSubMenu(int nPos) const;
     UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
     UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
+
+    // The names ported code reaches through the compatibility headers' A mappings.
+    BOOL LoadMenuA(LPCTSTR lpszResourceName) { return LoadMenu(lpszResourceName); }
+    BOOL LoadMenuA(UINT nIDResource) { return LoadMenu(nIDResource); }
+    BOOL AppendMenuA(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr) {
+        return AppendMenu(nFlags, nIDNewItem, lpszNewItem);
+    }
 };

@@ -6,6 +6,7 @@
 #include "platform/base/Types.h"
 
 class CObject;
+class CDumpContext;
 
 struct CRuntimeClass {
     LPCSTR m_lpszClassName;
@@ -68,6 +69,12 @@ public:
     CObject& operator=(const CObject&) = delete;
 
     BOOL IsKindOf(const CRuntimeClass* pClass) const;
+
+    // Diagnostics (AfxDebug.h): ASSERT_VALID checks an object through AssertValid, and Dump
+    // describes it to a dump context. Both are present in every build, so that a class may
+    // override them in its debug build alone.
+    virtual void AssertValid() const;
+    virtual void Dump(CDumpContext& dc) const;
 
     static CRuntimeClass classCObject;
 

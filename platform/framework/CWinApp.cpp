@@ -6,8 +6,13 @@
 #include "platform/framework/ThreadState.h"
 #include "platform/kernel/Kernel.h"
 
+#include "platform/framework/CException.h"
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
@@ -28,6 +33,23 @@ CString exeBaseName() {
     return {name};
 }
 
+// A malloc'ed copy, as the classic members hold (programs free and replace them).
+LPCTSTR duplicate(const CString& text) {
+    LPTSTR copy = ::strdup(text);
+    if (!copy)
+        AfxThrowMemoryException();
+    return copy;
+}
+
+// A name as one path component: no directory separators, not "." or "..".
+CString pathComponent(LPCTSTR name) {
+    CString part(name ? name : "");
+    part.Replace('/', '_');
+    if (part.IsEmpty() || part == "." || part == "..")
+        part = "_" + part;
+    return part;
+}
+
 } // namespace
 
 CWinApp* AFXAPI AfxGetApp() {
@@ -40,7 +62,8 @@ LPCTSTR AFXAPI AfxGetAppName() {
 }
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
-    : m_pszAppName(nullptr), m_pszExeName(nullptr), m_pszProfileName(nullptr), m_hInstance(nullptr),
+    : m_pszAppName(nullptr), m_pszExeName(nullptr), m_pszProfileName(nullptr),
+      m_pszRegistryKey(nullptr), m_hInstance(nullptr),
       m_lpCmdLine(nullptr), m_nCmdShow(SW_SHOWNORMAL), m_nMaxMRU(0), m_nNumPreviewPages(0) {
     // The process has one application object: a second one leaves the first in charge.
     CWinApp* expected = nullptr;
@@ -48,12 +71,11 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
         afx::platform::setCurrentThreadObject(this);
         AfxGetModuleState()->m_pCurrentWinApp = this;
     }
-    exeName_ = exeBaseName();
-    appName_ = lpszAppName ? CString(lpszAppName) : exeName_;
-    profileName_ = appName_ + ".ini";
-    m_pszExeName = exeName_;
-    m_pszAppName = appName_;
-    m_pszProfileName = profileName_;
+    CString exeName = exeBaseName();
+    CString appName = lpszAppName ? CString(lpszAppName) : exeName;
+    m_pszExeName = duplicate(exeName);
+    m_pszAppName = duplicate(appName);
+    m_pszProfileName = duplicate(appName + ".ini");
     m_hInstance = AfxGetInstanceHandle();
     AfxGetModuleState()->m_lpszCurrentAppName = m_pszAppName;
 }
@@ -65,6 +87,12 @@ CWinApp::~CWinApp() {
         state->m_pCurrentWinApp = nullptr;
         state->m_lpszCurrentAppName = nullptr;
     }
+    // NOLINTBEGIN(cppcoreguidelines-no-malloc): the classic members are malloc'ed strings
+    std::free(const_cast<LPTSTR>(m_pszAppName));
+    std::free(const_cast<LPTSTR>(m_pszExeName));
+    std::free(const_cast<LPTSTR>(m_pszProfileName));
+    std::free(const_cast<LPTSTR>(m_pszRegistryKey));
+    // NOLINTEND(cppcoreguidelines-no-malloc)
 }
 
 BOOL CWinApp::InitInstance() {
@@ -91,8 +119,119 @@ int CWinApp::ExitInstance() {
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
     // No recent-file list is kept here: nMaxMRU only records how long it could be.
     m_nMaxMRU = nMaxMRU;
-    m_nNumPreviewPages =
-        int(::GetPrivateProfileIntA("Settings", "PreviewPages", 0, m_pszProfileName));
+    m_nNumPreviewPages = int(GetProfileInt("Settings", "PreviewPages", 0));
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
+    if (!lpszRegistryKey || !*lpszRegistryKey)
+        return;
+    LPCTSTR key = duplicate(lpszRegistryKey);
+    LPCTSTR name = duplicate(m_pszAppName ? m_pszAppName : "");
+    std::free(const_cast<LPTSTR>(m_pszRegistryKey)); // NOLINT(cppcoreguidelines-no-malloc)
+    std::free(const_cast<LPTSTR>(m_pszProfileName)); // NOLINT(cppcoreguidelines-no-malloc)
+    m_pszRegistryKey = key;
+    m_pszProfileName = name;
+}
+
+void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {
+    CString key;
+    if (key.LoadString(nIDRegistryKey))
+        SetRegistryKey(key);
+}
+
+CString CWinApp::GetProfileFilePath() const {
+    if (!m_pszRegistryKey)
+        return {afx::platform::profilePath(m_pszProfileName).c_str()};
+    CString directory(afx::platform::profilePath(pathComponent(m_pszRegistryKey)).c_str());
+    return directory + "/" + pathComponent(m_pszProfileName) + ".ini";
+}
+
+void CWinApp::makeProfileDirectory() const {
+    if (!m_pszRegistryKey)
+        return;
+    CString directory(afx::platform::profilePath(pathComponent(m_pszRegistryKey)).c_str());
+    // The configuration directory itself may not be there yet; existing ones are what is wanted.
+    ::mkdir(directory.Left(directory.ReverseFind('/')), 0700);
+    ::mkdir(directory, 0700);
+}
+
+UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault) {
+    return ::GetPrivateProfileIntA(lpszSection, lpszEntry, nDefault, GetProfileFilePath());
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", nValue);
+    return WriteProfileString(lpszSection, lpszEntry, text);
+}
+
+CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
+    CString path = GetProfileFilePath();
+    // The value fits when fewer characters than the room came back.
+    for (DWORD size = 256;; size *= 4) {
+        CString value;
+        DWORD n = ::GetPrivateProfileStringA(lpszSection, lpszEntry, lpszDefault ? lpszDefault : "",
+                                             value.GetBuffer(int(size)), size, path);
+        value.ReleaseBuffer(int(n));
+        if (n + 2 < size || size >= (1u << 24))
+            return value;
+    }
+}
+
+BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue) {
+    makeProfileDirectory();
+    return ::WritePrivateProfileStringA(lpszSection, lpszEntry, lpszValue, GetProfileFilePath());
+}
+
+BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData,
+                               UINT* pBytes) {
+    if (!ppData || !pBytes)
+        return FALSE;
+    *ppData = nullptr;
+    *pBytes = 0;
+    CString text = GetProfileString(lpszSection, lpszEntry);
+    int length = text.GetLength();
+    if (length == 0 || length % 2 != 0)
+        return FALSE;
+    for (int i = 0; i < length; ++i)
+        if (text[i] < 'A' || text[i] > 'P')
+            return FALSE;
+    *pBytes = UINT(length / 2);
+    *ppData = new BYTE[*pBytes];
+    for (UINT i = 0; i < *pBytes; ++i)
+        (*ppData)[i] = BYTE((text[int(2 * i)] - 'A') | ((text[int(2 * i + 1)] - 'A') << 4));
+    return TRUE;
+}
+
+BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData,
+                                 UINT nBytes) {
+    if (!pData && nBytes > 0)
+        return FALSE;
+    CString text;
+    LPTSTR p = text.GetBufferSetLength(int(nBytes * 2));
+    for (UINT i = 0; i < nBytes; ++i) {
+        p[2 * i] = char('A' + (pData[i] & 0x0F));
+        p[2 * i + 1] = char('A' + ((pData[i] >> 4) & 0x0F));
+    }
+    text.ReleaseBuffer(int(nBytes * 2));
+    return WriteProfileString(lpszSection, lpszEntry, text);
+}
+
+HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const {
+    return ::LoadIconA(nullptr, lpszIconName);
+}
+
+HCURSOR CWinApp::LoadCursor(LPCTSTR lpszResourceName) const {
+    return ::LoadCursorA(AfxFindResourceHandle(lpszResourceName, RT_GROUP_CURSOR),
+                         lpszResourceName);
+}
+
+HCURSOR CWinApp::LoadCursor(UINT nIDResource) const {
+    return LoadCursor(MAKEINTRESOURCE(nIDResource));
+}
+
+HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const {
+    return ::LoadCursorA(nullptr, lpszCursorName);
 }
 
 HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const {

@@ -1,5 +1,6 @@
 #include "platform/framework/CWinThread.h"
 
+#include "platform/framework/CFrameWnd.h"
 #include "platform/framework/CWnd.h"
 #include "platform/framework/ThreadState.h"
 #include "platform/kernel/Kernel.h"
@@ -10,8 +11,7 @@ using afx::platform::threadState;
 
 namespace {
 
-constexpr UINT kSysTimer = 0x0118;        // the system's caret timer: never idle-worthy
-constexpr UINT kIdleUpdateCmdUI = 0x0363; // asks the main window to bring its UI up to date
+constexpr UINT kSysTimer = 0x0118; // the system's caret timer: never idle-worthy
 
 } // namespace
 
@@ -124,9 +124,7 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg) {
 
 BOOL CWinThread::OnIdle(LONG lCount) {
     if (lCount <= 0) {
-        CWnd* pMainWnd = m_pMainWnd;
-        if (pMainWnd && pMainWnd->m_hWnd && pMainWnd->IsWindowVisible())
-            ::SendMessageA(pMainWnd->m_hWnd, kIdleUpdateCmdUI, TRUE, 0);
+        afx::platform::sendIdleUpdates(m_pMainWnd);
         return TRUE;
     }
     afx::platform::deleteTemporaryObjects();

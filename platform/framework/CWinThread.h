@@ -39,6 +39,10 @@ public:
     DWORD SuspendThread();
     DWORD ResumeThread();
     BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The name ported code reaches through the compatibility headers' A mappings.
+    BOOL PostThreadMessageA(UINT message, WPARAM wParam, LPARAM lParam) {
+        return PostThreadMessage(message, wParam, lParam);
+    }
 
     virtual BOOL InitInstance();
     virtual int Run();

@@ -2,8 +2,10 @@
 
 #include "platform/base/Errors.h"
 
+#include "platform/framework/AfxWndClass.h"
 #include "platform/framework/CDC.h"
 #include "platform/framework/CMenu.h"
+#include "platform/framework/CWinApp.h"
 #include "platform/framework/CWinThread.h"
 #include "platform/framework/ModuleState.h"
 #include "platform/framework/ThreadState.h"
@@ -152,8 +154,10 @@ HWND CWnd::Detach() {
     return h;
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
-    return TRUE;
+BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!cs.lpszClass)
+        cs.lpszClass = afx::platform::defaultWindowClass();
+    return cs.lpszClass != nullptr;
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
@@ -264,16 +268,21 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASS* lpWndClass) {
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A handler may destroy the window, and with it this object: then the message has been
+    // dealt with, and nothing of the object may be touched any more.
+    HWND hWnd = m_hWnd;
     LRESULT result = 0;
-    if (!OnWndMsg(message, wParam, lParam, &result))
-        result = DefWindowProc(message, wParam, lParam);
-    return result;
+    if (OnWndMsg(message, wParam, lParam, &result) || !::IsWindow(hWnd))
+        return result;
+    return DefWindowProc(message, wParam, lParam);
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     LRESULT result = 0;
     if (message == WM_COMMAND) {
-        if (!OnCommand(wParam, lParam))
+        HWND hWnd = m_hWnd;
+        // A command whose handling destroyed the window is consumed, handled or not.
+        if (!OnCommand(wParam, lParam) && ::IsWindow(hWnd))
             return FALSE;
         result = 1;
     } else {
@@ -288,6 +297,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProcA(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_pfnSuper)
         return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
     return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
@@ -493,4 +506,12 @@ BOOL CWnd::SetForegroundWindow() {
 }
 void CWnd::BringWindowToTop() {
     ::BringWindowToTop(m_hWnd);
+}
+
+int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
+    return ::MessageBoxA(m_hWnd, lpszText, lpszCaption ? lpszCaption : AfxGetAppName(), nType);
+}
+
+BOOL CWnd::OpenClipboard() {
+    return ::OpenClipboard(m_hWnd);
 }

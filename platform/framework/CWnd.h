@@ -75,6 +75,26 @@ public:
     CWnd* SetActiveWindow();
     BOOL SetForegroundWindow();
     void BringWindowToTop();
+    int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
+    BOOL OpenClipboard();
+
+    // The names ported code reaches through the compatibility headers, which map the unsuffixed
+    // Win32 names to their A forms as a build without UNICODE does.
+    LRESULT SendMessageA(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessage(message, wParam, lParam);
+    }
+    BOOL PostMessageA(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return PostMessage(message, wParam, lParam);
+    }
+    void SetWindowTextA(LPCTSTR lpszString) { SetWindowText(lpszString); }
+    int GetWindowTextA(LPTSTR lpszStringBuf, int nMaxCount) const {
+        return GetWindowText(lpszStringBuf, nMaxCount);
+    }
+    void GetWindowTextA(CString& rString) const { GetWindowText(rString); }
+    int GetWindowTextLengthA() const { return GetWindowTextLength(); }
+    int MessageBoxA(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK) {
+        return MessageBox(lpszText, lpszCaption, nType);
+    }
 
     virtual BOOL PreTranslateMessage(MSG* pMsg);
 
@@ -82,6 +102,9 @@ public:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The default processing itself. DefWindowProc calls it, so an override of either name
+    // (ported code's DefWindowProc is DefWindowProcA) takes part.
+    virtual LRESULT DefWindowProcA(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void PostNcDestroy();
     // The current message, passed on to the window's default procedure.

@@ -163,6 +163,9 @@ protected:                                                                      
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                        \
     {0x0111, CN_UPDATE_COMMAND_UI, UINT(WORD(id)), UINT(WORD(id)),                                 \
      AFX_MSG_THUNK(callUpdateUI, memberFxn)},
+#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                          \
+    {0x0111, CN_UPDATE_COMMAND_UI, UINT(WORD(id)), UINT(WORD(idLast)),                             \
+     AFX_MSG_THUNK(callUpdateUI, memberFxn)},
 #define ON_MESSAGE(message, memberFxn) AFX_WM_ENTRY(UINT(message), callMessage, memberFxn)
 
 #define ON_WM_CREATE() AFX_WM_ENTRY(0x0001, callCreate, OnCreate)

@@ -14,7 +14,9 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
 }
 
-DWORD WINAPI GetTickCount() {
+DWORD WINAPI GetTickCount() { return DWORD(GetTickCount64()); }
+
+ULONGLONG WINAPI GetTickCount64() {
     using namespace std::chrono;
-    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return ULONGLONG(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }

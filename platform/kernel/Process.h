@@ -5,4 +5,6 @@
 
 DWORD WINAPI GetCurrentThreadId();
 void WINAPI Sleep(DWORD dwMilliseconds);
+// Milliseconds of a steady clock; the 32-bit count wraps after 49.7 days, the 64-bit one never.
 DWORD WINAPI GetTickCount();
+ULONGLONG WINAPI GetTickCount64();

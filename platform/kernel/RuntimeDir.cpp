@@ -38,9 +38,12 @@ bool ensureDirectory(const std::string& path) {
 } // namespace
 
 int openPrivateFile(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Opened without waiting, so that a FIFO or device planted at the name cannot hold the
+    // caller (an open of a FIFO waits for its other end); the waiting is restored once the file
+    // is known to be a regular one.
+    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
-        if (errno == ELOOP)
+        if (errno == ELOOP || errno == ENXIO)
             SetLastError(ERROR_ACCESS_DENIED);
         else
             setLastErrorFromErrno();
@@ -51,6 +54,14 @@ int openPrivateFile(const std::string& path, int flags) {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0) {
+        int status = ::fcntl(fd, F_GETFL);
+        if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            setLastErrorFromErrno();
+            ::close(fd);
+            return -1;
+        }
     }
     return fd;
 }

@@ -19,8 +19,9 @@ std::optional<std::string> runtimeDirectory(std::string_view area = {});
 
 // Opens (with `flags`; O_NOFOLLOW and O_CLOEXEC are added, a created file gets mode 0600) a file
 // of the runtime directory that must be ours: never through a link, and only a regular file that
-// the user owns. The descriptor, or -1 with the last error set (ERROR_ACCESS_DENIED for a link or
-// a foreign file).
+// the user owns. The open never waits on what it finds (a FIFO, a device). The descriptor, or -1
+// with the last error set (ERROR_ACCESS_DENIED for a link or a file that is not ours or not a
+// regular file).
 int openPrivateFile(const std::string& path, int flags);
 
 // A name made safe to be one file name: letters, digits, '-', '_' and '.' stand for themselves

@@ -2,6 +2,8 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/HandleTable.h"
+#include "platform/user/Menu.h"
+#include "platform/user/MenuObject.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 
@@ -19,6 +21,28 @@ HandleTable<AcceleratorTable>& accelerators() {
     static auto* t = new HandleTable<AcceleratorTable>(HandleKind::Accelerator);
     return *t;
 }
+// A command that the window's menu holds is brought up to date as if its menu were opened
+// (WM_INITMENU, then WM_INITMENUPOPUP for each pop-up on the way to it); false when its item
+// then is disabled or grayed, or the window went away. A disabled window gets no such messages.
+bool commandEnabled(HWND hWnd, WORD command) {
+    if (!IsWindowEnabled(hWnd))
+        return true;
+    HMENU bar = GetMenu(hWnd);
+    std::vector<std::pair<HMENU, UINT>> path;
+    if (bar == nullptr || !findMenuPath(bar, command, path))
+        return true;
+    SendMessageA(hWnd, WM_INITMENU, WPARAM(bar), 0);
+    for (const auto& [popupMenu, position] : path)
+        if (IsWindow(hWnd) && IsMenu(popupMenu))
+            SendMessageA(hWnd, WM_INITMENUPOPUP, WPARAM(popupMenu), MAKELPARAM(position, FALSE));
+    if (!IsWindow(hWnd))
+        return false;
+    // The item in the innermost pop-up is the one a user would have chosen.
+    HMENU holder = path.empty() ? bar : path.back().first;
+    UINT state = IsMenu(holder) ? GetMenuState(holder, command, MF_BYCOMMAND) : UINT(-1);
+    return state == UINT(-1) || (state & (MF_GRAYED | MF_DISABLED)) == 0;
+}
+
 } // namespace
 
 // A module's table: made when the module registers its resources, gone when it unloads.
@@ -103,7 +127,10 @@ int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
             match = a.key == WORD(lpMsg->wParam) && alt == bool(a.fVirt & FALT);
         }
         if (match) {
-            SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+            // The key is taken either way: a disabled command is not fired.
+            const WORD command = a.cmd;
+            if (commandEnabled(hWnd, command))
+                SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(command, 1), 0);
             return 1;
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/user/Cursor.h"
 
+#include "platform/backend/Backend.h"
 #include "platform/base/Errors.h"
 #include "platform/base/HandleTable.h"
 #include "platform/user/StockObjects.h"
@@ -41,14 +42,32 @@ HCURSOR current = nullptr;
 std::atomic<int> waitCount{0};
 } // namespace
 
+namespace {
+// What the display shows: the wait cursor while any wait is on, else the one set last.
+void showCursor() {
+    const char* name = "arrow";
+    if (waitCount.load() > 0) {
+        name = "wait";
+    } else {
+        std::lock_guard lock(cursorLock);
+        if (current)
+            name = cursorName(current);
+    }
+    backend().setCursor(name);
+}
+} // namespace
+
 void beginWaitCursor() {
-    ++waitCount;
+    if (++waitCount == 1)
+        showCursor();
 }
 
 void endWaitCursor() {
     int n = waitCount.load();
     while (n > 0 && !waitCount.compare_exchange_weak(n, n - 1)) {
     }
+    if (n == 1)
+        showCursor();
 }
 
 int waitCursorCount() {
@@ -77,9 +96,14 @@ HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
         SetLastError(ERROR_INVALID_CURSOR_HANDLE);
         return nullptr;
     }
-    std::lock_guard lock(cursorLock);
-    HCURSOR previous = current;
-    current = hCursor;
+    HCURSOR previous;
+    {
+        std::lock_guard lock(cursorLock);
+        previous = current;
+        current = hCursor;
+    }
+    if (previous != hCursor)
+        showCursor();
     return previous;
 }
 

@@ -165,8 +165,9 @@ BOOL pickMenuItem(HWND window, UINT commandId) {
         SetLastError(IsWindow(window) ? ERROR_INVALID_MENU_HANDLE : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    UINT state = menuCommandState(bar, commandId);
-    if (state == UINT(-1) || (state & (MF_GRAYED | MF_DISABLED))) {
+    // Whether the item may be chosen is known only once its pop-ups have been brought up to
+    // date on the window's thread (the menu loop): there a disabled item posts nothing.
+    if (menuCommandState(bar, commandId) == UINT(-1)) {
         SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
         return FALSE;
     }
@@ -196,6 +197,15 @@ UINT takePopupChoice() {
     UINT choice = popupChoices().front();
     popupChoices().pop_front();
     return choice;
+}
+
+bool takeScriptedPopupChoice(UINT& commandId) {
+    std::lock_guard lock(popupLock());
+    if (popupChoices().empty())
+        return false;
+    commandId = popupChoices().front();
+    popupChoices().pop_front();
+    return true;
 }
 
 BOOL requestClose(HWND window) {

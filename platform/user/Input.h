@@ -25,8 +25,8 @@ BOOL typeText(HWND target, const std::string& text);
 // Picks an item of the window's menu bar, by command identifier or by item path
 // ("File/New frame": the item texts without '&' and without the accelerator text after a tab).
 // The window's thread runs the menu loop (WM_ENTERMENULOOP FALSE, WM_INITMENU,
-// WM_INITMENUPOPUP, WM_EXITMENULOOP FALSE) and posts WM_COMMAND. FALSE when the item does not
-// exist or is disabled or grayed.
+// WM_INITMENUPOPUP, WM_EXITMENULOOP FALSE) and posts WM_COMMAND unless the item is disabled or
+// grayed once the pop-ups have been brought up to date. FALSE when the item does not exist.
 BOOL pickMenuItem(HWND window, UINT commandId);
 BOOL pickMenuPath(HWND window, const std::string& path);
 
@@ -48,5 +48,7 @@ BOOL paletteChanged(HWND changedBy);
 
 // Answers and clears what choosePopupItem scripted (0 when nothing). The backends ask this.
 UINT takePopupChoice();
+// Likewise, but false when nothing was scripted, so that a display shows its menu instead.
+bool takeScriptedPopupChoice(UINT& commandId);
 
 } // namespace afx::platform::input

@@ -26,7 +26,7 @@ MenuGlobals& menuGlobals() {
 }
 
 constexpr UINT kStateMask = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR |
-                            MF_MENUBARBREAK | MF_MENUBREAK | MF_HILITE | MF_DEFAULT;
+                            MF_MENUBARBREAK | MF_MENUBREAK | MF_HILITE | MF_DEFAULT | MF_HELP;
 
 std::shared_ptr<MenuObject> findMenu(HMENU menu) {
     auto m = menuGlobals().menus.find(menu);
@@ -340,7 +340,29 @@ DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
         return DWORD(-1);
     DWORD previous = item->flags & MF_CHECKED;
     item->flags = (item->flags & ~UINT(MF_CHECKED)) | (uCheck & MF_CHECKED);
+    item->radio = false;
     return previous;
+}
+
+BOOL WINAPI CheckMenuRadioItem(HMENU hMenu, UINT first, UINT last, UINT check, UINT flags) {
+    std::lock_guard lock(menuLock());
+    std::shared_ptr<MenuObject> holder;
+    std::size_t checkIndex = 0;
+    if (!locate(hMenu, check, flags, &holder, &checkIndex)) {
+        SetLastError(menuObject(hMenu) ? ERROR_MENU_ITEM_NOT_FOUND : ERROR_INVALID_MENU_HANDLE);
+        return FALSE;
+    }
+    const bool byPosition = (flags & MF_BYPOSITION) != 0;
+    for (std::size_t i = 0; i < holder->items.size(); ++i) {
+        MenuItem& item = holder->items[i];
+        const UINT key = byPosition ? UINT(i) : item.id;
+        if (key < first || key > last || (item.flags & (MF_POPUP | MF_SEPARATOR)))
+            continue;
+        const bool on = i == checkIndex;
+        item.flags = on ? (item.flags | MF_CHECKED) : (item.flags & ~UINT(MF_CHECKED));
+        item.radio = on;
+    }
+    return TRUE;
 }
 
 BOOL WINAPI SetMenu(HWND hWnd, HMENU hMenu) {
@@ -384,8 +406,8 @@ BOOL WINAPI DrawMenuBar(HWND hWnd) {
     return TRUE;
 }
 
-BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int /*x*/, int /*y*/, int /*nReserved*/,
-                           HWND hWnd, const RECT* /*prcRect*/) {
+BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int /*nReserved*/, HWND hWnd,
+                           const RECT* /*prcRect*/) {
     if (!IsMenu(hMenu)) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
@@ -396,7 +418,7 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int /*x*/, int /*y*/, int /
     }
     SendMessageA(hWnd, WM_ENTERMENULOOP, TRUE, 0);
     SendMessageA(hWnd, WM_INITMENUPOPUP, WPARAM(hMenu), MAKELPARAM(0, FALSE));
-    UINT chosen = IsMenu(hMenu) ? backend().trackPopupMenu(hWnd, hMenu) : 0;
+    UINT chosen = IsMenu(hMenu) ? backend().trackPopupMenuAt(hWnd, hMenu, POINT{x, y}) : 0;
     if (chosen) {
         UINT state = menuCommandState(hMenu, chosen);
         if (state == UINT(-1) || (state & (MF_GRAYED | MF_DISABLED)))

@@ -15,6 +15,7 @@ namespace afx::platform {
 struct MenuItem {
     UINT flags = 0;
     UINT id = 0;
+    bool radio = false; // a checked item shows a radio bullet instead of a check mark
     HMENU submenu = nullptr;
     std::string text;
 };

@@ -1,5 +1,7 @@
 #include "platform/user/MessageBox.h"
 
+#include "platform/backend/Backend.h"
+
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -70,15 +72,23 @@ using namespace afx::platform;
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     MessageBoxRecord record{hWnd, lpCaption ? lpCaption : "Error", lpText ? lpText : "", uType,
                             defaultMessageBoxAnswer(uType)};
+    bool scripted = false;
     {
         std::lock_guard lock(boxes().lock);
         if (!boxes().answers.empty()) {
             record.answer = boxes().answers.front();
             boxes().answers.pop_front();
+            scripted = true;
         }
-        boxes().shown.push_back(record);
     }
-    std::fprintf(stderr, "+-- %s\n| %s\n+-- %s -> %d\n", record.caption.c_str(),
-                 record.text.c_str(), buttonsOf(uType), record.answer);
+    // A display shows the box and waits for the person; without one it goes to standard error.
+    int pressed = scripted ? 0 : backend().messageBox(hWnd, record.text, record.caption, uType);
+    if (pressed)
+        record.answer = pressed;
+    else
+        std::fprintf(stderr, "+-- %s\n| %s\n+-- %s -> %d\n", record.caption.c_str(),
+                     record.text.c_str(), buttonsOf(uType), record.answer);
+    std::lock_guard lock(boxes().lock);
+    boxes().shown.push_back(record);
     return record.answer;
 }

@@ -17,6 +17,7 @@ namespace {
 
 struct IconObject {
     std::string description;
+    std::vector<IconImage> images;
 };
 HandleTable<IconObject>& icons() {
     static auto* t = new HandleTable<IconObject>(HandleKind::Icon);
@@ -41,8 +42,11 @@ const StockObjects<HICON>& systemIcons() {
 [[maybe_unused]] const StockObjects<HICON>& systemIconsMade = systemIcons();
 
 // HRSRC values: an index into this list of every resource found so far, tagged so that no
-// other handle or small integer is mistaken for one.
+// other handle or small integer is mistaken for one. LoadResource answers the same index under
+// another tag.
 constexpr std::uintptr_t kResourceTag = std::uintptr_t(0x52) << 56;
+constexpr std::uintptr_t kLoadedTag = std::uintptr_t(0x53) << 56;
+constexpr std::uintptr_t kTagMask = std::uintptr_t(0xFF) << 56;
 struct ResourceRecord {
     HMODULE module;
     std::string type;
@@ -51,6 +55,13 @@ struct ResourceRecord {
 std::vector<ResourceRecord>& resourceRecords() {
     static auto* v = new std::vector<ResourceRecord>;
     return *v;
+}
+
+// The owner of the layouts made on request; they are dropped whenever a module's resources
+// change, so that they never show stale contents.
+const char materializedOwner = 0;
+void forgetMaterialized(ModuleObject& m) {
+    std::erase_if(m.resources, [](const RawResource& r) { return r.owner == &materializedOwner; });
 }
 
 std::string nameKey(LPCSTR name) {
@@ -79,16 +90,31 @@ std::shared_ptr<ModuleObject> moduleOrExecutable(HINSTANCE instance) {
     return moduleObject(instance ? instance : executableModule());
 }
 
-template <class List> auto findNamed(List& list, LPCSTR name) -> decltype(&list.front().second) {
-    for (auto& [n, value] : list)
-        if (n.matches(name))
-            return &value;
+template <class List> auto findNamed(List& list, LPCSTR name) -> decltype(&list.front().value) {
+    for (auto& entry : list)
+        if (entry.name.matches(name))
+            return &entry.value;
+    return nullptr;
+}
+
+// Under the module lock.
+const RawResource* findRaw(const ModuleObject& m, LPCSTR name, LPCSTR type) {
+    for (const auto& r : m.resources)
+        if (r.type.matches(type) && r.name.matches(name))
+            return &r;
     return nullptr;
 }
 
 // Under the module lock.
 bool holds(const ModuleObject& m, LPCSTR name, LPCSTR type) {
-    if (!name || !type || !IS_INTRESOURCE(type))
+    if (!name || !type)
+        return false;
+    if (findRaw(m, name, type))
+        return true;
+    for (const auto& kept : m.statements)
+        if (kept.type.matches(type) && kept.name.matches(name))
+            return true;
+    if (!IS_INTRESOURCE(type))
         return false;
     switch (UINT(reinterpret_cast<ULONG_PTR>(type))) {
     case 6: { // RT_STRING: strings come in blocks of sixteen, named by (id / 16) + 1
@@ -110,24 +136,93 @@ bool holds(const ModuleObject& m, LPCSTR name, LPCSTR type) {
     }
 }
 
+WORD word(const BYTE* p) {
+    return WORD(p[0] | (p[1] << 8));
+}
+DWORD dword(const BYTE* p) {
+    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
+}
+void putWord(std::vector<BYTE>& out, UINT v) {
+    out.push_back(BYTE(v & 0xFF));
+    out.push_back(BYTE((v >> 8) & 0xFF));
+}
+
 class ModuleBuilder : public ResourceBuilder {
 public:
-    explicit ModuleBuilder(ModuleObject& m) : m_(m) {}
-    void string(UINT id, std::string text) override { m_.strings[id] = std::move(text); }
+    ModuleBuilder(ModuleObject& m, const void* owner) : m_(m), owner_(owner) {}
+    void string(UINT id, std::string text) override {
+        m_.strings.insert_or_assign(
+            id, Declared<std::string>{ResourceName(id), std::move(text), owner_});
+    }
     void menu(ResourceName name, std::vector<MenuTemplateItem> items) override {
-        m_.menus.emplace_back(std::move(name), std::move(items));
+        m_.menus.push_back({std::move(name), std::move(items), owner_});
     }
     void accelerators(ResourceName name, std::vector<ACCEL> entries) override {
-        m_.accelerators.emplace_back(std::move(name), createResourceAccelerators(entries));
+        m_.accelerators.push_back({std::move(name), createResourceAccelerators(entries), owner_});
     }
     void icon(ResourceName name, std::string description) override {
         auto icon = std::make_shared<IconObject>();
         icon->description = std::move(description);
-        m_.icons.emplace_back(std::move(name), icons().insert<HICON>(icon));
+        m_.icons.push_back({std::move(name), icons().insert<HICON>(icon), owner_});
+    }
+    void iconFile(ResourceName name, const BYTE* data, std::size_t size,
+                  std::string description) override {
+        auto icon = std::make_shared<IconObject>();
+        icon->description = std::move(description);
+        // The group directory names each image by an RT_ICON number of this module.
+        UINT nextId = 1;
+        for (const auto& r : m_.resources)
+            if (r.type.isInteger() && r.type.id() == 3 && r.name.isInteger())
+                nextId = std::max(nextId, r.name.id() + 1);
+        auto group = std::make_shared<std::vector<BYTE>>();
+        std::size_t count = data && size >= 6 ? word(data + 4) : 0;
+        putWord(*group, 0);
+        putWord(*group, 1);
+        putWord(*group, 0);
+        UINT kept = 0;
+        for (std::size_t i = 0; i < count && 6 + 16 * (i + 1) <= size; ++i) {
+            const BYTE* entry = data + 6 + 16 * i;
+            std::size_t length = dword(entry + 8);
+            std::size_t offset = dword(entry + 12);
+            if (length == 0 || offset > size || length > size - offset)
+                continue;
+            IconImage image;
+            image.width = entry[0] ? entry[0] : 256;
+            image.height = entry[1] ? entry[1] : 256;
+            image.bitCount = word(entry + 6);
+            image.bits.assign(data + offset, data + offset + length);
+            icon->images.push_back(std::move(image));
+            UINT id = nextId + kept++;
+            m_.resources.push_back(
+                {ResourceName(3u), ResourceName(id), 0, data + offset, length, nullptr, owner_});
+            group->insert(group->end(), entry, entry + 12);
+            putWord(*group, id);
+        }
+        (*group)[4] = BYTE(kept & 0xFF);
+        (*group)[5] = BYTE(kept >> 8);
+        m_.resources.push_back(
+            {ResourceName(14u), name, 0, group->data(), group->size(), group, owner_});
+        m_.icons.push_back({std::move(name), icons().insert<HICON>(icon), owner_});
+    }
+    void bitmapFile(ResourceName name, const BYTE* data, std::size_t size) override {
+        constexpr std::size_t kFileHeader = 14;
+        if (!data || size < kFileHeader)
+            return;
+        m_.resources.push_back({ResourceName(2u), std::move(name), 0, data + kFileHeader,
+                                size - kFileHeader, nullptr, owner_});
+    }
+    void resource(ResourceName type, ResourceName name, const BYTE* data, std::size_t size,
+                  WORD language) override {
+        m_.resources.push_back(
+            {std::move(type), std::move(name), language, data, size, nullptr, owner_});
+    }
+    void statement(ResourceName type, ResourceName name, ResourceStatement statement) override {
+        m_.statements.push_back({std::move(type), std::move(name), std::move(statement), owner_});
     }
 
 private:
     ModuleObject& m_;
+    const void* owner_;
 };
 
 bool buildMenu(HMENU menu, const std::vector<MenuTemplateItem>& items, int depth) {
@@ -149,6 +244,82 @@ bool buildMenu(HMENU menu, const std::vector<MenuTemplateItem>& items, int depth
         }
     }
     return true;
+}
+
+// Win32's layouts of the resources that are declared as values rather than bytes, made when a
+// program asks for their bytes. Under the module lock.
+void appendUtf16(std::vector<BYTE>& out, const std::string& s, std::size_t& units) {
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        std::uint32_t code = b;
+        std::size_t length = 1;
+        if (b >= 0xC2 && b <= 0xF4) {
+            length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            code = b & (0x7F >> length);
+            bool valid = i + length <= s.size();
+            for (std::size_t k = 1; valid && k < length; ++k) {
+                auto c = static_cast<unsigned char>(s[i + k]);
+                valid = (c & 0xC0) == 0x80;
+                code = (code << 6) | (c & 0x3F);
+            }
+            if (!valid) {
+                code = b;
+                length = 1;
+            }
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            putWord(out, 0xD800 | (code >> 10));
+            putWord(out, 0xDC00 | (code & 0x3FF));
+            units += 2;
+        } else {
+            putWord(out, code);
+            ++units;
+        }
+        i += length;
+    }
+}
+
+const RawResource* materialize(ModuleObject& m, LPCSTR name, LPCSTR type) {
+    if (!IS_INTRESOURCE(type) || !holds(m, name, type))
+        return nullptr;
+    auto bytes = std::make_shared<std::vector<BYTE>>();
+    switch (UINT(reinterpret_cast<ULONG_PTR>(type))) {
+    case 6: { // sixteen strings, each a length in UTF-16 units and its units
+        UINT first = (UINT(reinterpret_cast<ULONG_PTR>(name)) - 1) * 16;
+        for (UINT id = first; id < first + 16; ++id) {
+            auto it = m.strings.find(id);
+            std::size_t at = bytes->size();
+            putWord(*bytes, 0);
+            std::size_t units = 0;
+            if (it != m.strings.end())
+                appendUtf16(*bytes, it->second.value, units);
+            (*bytes)[at] = BYTE(units & 0xFF);
+            (*bytes)[at + 1] = BYTE((units >> 8) & 0xFF);
+        }
+        break;
+    }
+    case 9: { // eight bytes an entry: flags (0x80 on the last), key, command, padding
+        HACCEL* table = findNamed(m.accelerators, name);
+        int count = table ? CopyAcceleratorTableA(*table, nullptr, 0) : 0;
+        std::vector<ACCEL> entries(std::size_t(std::max(count, 0)));
+        if (count > 0)
+            CopyAcceleratorTableA(*table, entries.data(), count);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            putWord(*bytes, entries[i].fVirt | (i + 1 == entries.size() ? 0x80 : 0));
+            putWord(*bytes, entries[i].key);
+            putWord(*bytes, entries[i].cmd);
+            putWord(*bytes, 0);
+        }
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    m.resources.push_back({ResourceName(UINT(reinterpret_cast<ULONG_PTR>(type))),
+                           ResourceName(name), 0, bytes->data(), bytes->size(), bytes,
+                           &materializedOwner});
+    return &m.resources.back();
 }
 
 } // namespace
@@ -184,7 +355,8 @@ ResourceRegistration::ResourceRegistration(ResourceDeclaration declare)
     if (!m)
         return;
     std::lock_guard lock(moduleLock());
-    ModuleBuilder builder(*m);
+    forgetMaterialized(*m);
+    ModuleBuilder builder(*m, this);
     declare(builder);
     m->hasResources = true;
 }
@@ -194,22 +366,35 @@ ResourceRegistration::~ResourceRegistration() {
     if (m) {
         std::vector<HACCEL> tables;
         std::vector<HICON> moduleIcons;
+        bool empty = false;
         {
             std::lock_guard lock(moduleLock());
-            for (auto& [n, h] : m->accelerators)
-                tables.push_back(h);
-            for (auto& [n, h] : m->icons)
-                moduleIcons.push_back(h);
-            m->accelerators.clear();
-            m->icons.clear();
-            m->menus.clear();
-            m->strings.clear();
-            m->hasResources = false;
+            forgetMaterialized(*m);
+            auto mine = [this](const auto& entry) { return entry.owner == this; };
+            for (auto& a : m->accelerators)
+                if (mine(a))
+                    tables.push_back(a.value);
+            for (auto& i : m->icons)
+                if (mine(i))
+                    moduleIcons.push_back(i.value);
+            std::erase_if(m->accelerators, mine);
+            std::erase_if(m->icons, mine);
+            std::erase_if(m->menus, mine);
+            std::erase_if(m->resources, mine);
+            std::erase_if(m->statements, mine);
+            std::erase_if(m->strings, [this](const auto& s) { return s.second.owner == this; });
+            empty = m->accelerators.empty() && m->icons.empty() && m->menus.empty() &&
+                    m->resources.empty() && m->statements.empty() && m->strings.empty();
+            m->hasResources = !empty;
         }
         for (HACCEL h : tables)
             destroyResourceAccelerators(h);
         for (HICON h : moduleIcons)
             icons().remove(h);
+        if (!empty) {
+            releaseModule(module_);
+            return;
+        }
     }
     removeResourceModule(module_);
     releaseModule(module_);
@@ -264,6 +449,25 @@ std::string iconDescription(HICON icon) {
     return i ? i->description : std::string();
 }
 
+std::vector<IconImage> iconImages(HICON icon) {
+    auto i = icons().find(icon);
+    return i ? i->images : std::vector<IconImage>();
+}
+
+bool findResourceStatement(HMODULE module, LPCSTR name, LPCSTR type, ResourceStatement& out) {
+    auto m = moduleOrExecutable(module);
+    if (!m || !name || !type)
+        return false;
+    std::lock_guard lock(moduleLock());
+    for (const auto& kept : m->statements) {
+        if (kept.type.matches(type) && kept.name.matches(name)) {
+            out = kept.statement;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace afx::platform
 
 using namespace afx::platform;
@@ -295,6 +499,87 @@ HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
     return reinterpret_cast<HRSRC>(kResourceTag | (index + 1));
 }
 
+HRSRC WINAPI FindResourceExA(HMODULE hModule, LPCSTR lpType, LPCSTR lpName, WORD wLanguage) {
+    // Each resource is held in one language; any language asked for finds it, as the neutral
+    // language does on Win32.
+    (void)wLanguage;
+    return FindResourceA(hModule, lpName, lpType);
+}
+
+namespace {
+
+// Under the module lock: the record an HRSRC or a loaded handle names, checked.
+const ResourceRecord* recordOf(const void* handle, std::uintptr_t tag) {
+    auto value = reinterpret_cast<std::uintptr_t>(handle);
+    if ((value & kTagMask) != tag)
+        return nullptr;
+    std::size_t index = value & ~kTagMask;
+    auto& records = resourceRecords();
+    return index >= 1 && index <= records.size() ? &records[index - 1] : nullptr;
+}
+
+// The bytes of a record's resource, made if it is declared as values. Under the module lock.
+const RawResource* rawOf(const ResourceRecord& record) {
+    auto m = moduleObject(record.module);
+    if (!m)
+        return nullptr;
+    auto asName = [](const std::string& key) {
+        return key[0] == '#' ? MAKEINTRESOURCE(std::stoul(key.substr(1))) : key.c_str();
+    };
+    LPCSTR name = asName(record.name);
+    LPCSTR type = asName(record.type);
+    if (const RawResource* raw = findRaw(*m, name, type))
+        return raw;
+    return materialize(*m, name, type);
+}
+
+} // namespace
+
+HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
+    std::lock_guard lock(moduleLock());
+    const ResourceRecord* record = recordOf(hResInfo, kResourceTag);
+    HMODULE module = hModule ? hModule : executableModule();
+    if (!record || record->module != module) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (!rawOf(*record)) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    auto value = reinterpret_cast<std::uintptr_t>(hResInfo);
+    return reinterpret_cast<HGLOBAL>(kLoadedTag | (value & ~kTagMask));
+}
+
+LPVOID WINAPI LockResource(HGLOBAL hResData) {
+    std::lock_guard lock(moduleLock());
+    const ResourceRecord* record = recordOf(hResData, kLoadedTag);
+    const RawResource* raw = record ? rawOf(*record) : nullptr;
+    if (!raw) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    // Read-only data, as on Win32, where the pointer is into the module's image.
+    return const_cast<BYTE*>(raw->data);
+}
+
+DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo) {
+    std::lock_guard lock(moduleLock());
+    const ResourceRecord* record = recordOf(hResInfo, kResourceTag);
+    HMODULE module = hModule ? hModule : executableModule();
+    const RawResource* raw = record && record->module == module ? rawOf(*record) : nullptr;
+    if (!raw) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return DWORD(raw->size);
+}
+
+BOOL WINAPI FreeResource(HGLOBAL hResData) {
+    (void)hResData;
+    return FALSE; // Win32's answer: there was nothing to free
+}
+
 int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
     auto m = moduleOrExecutable(hInstance);
     if (!m) {
@@ -307,7 +592,7 @@ int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBuf
     }
     std::lock_guard lock(moduleLock());
     auto it = m->strings.find(uID);
-    if (it == m->strings.end() || it->second.empty()) {
+    if (it == m->strings.end() || it->second.value.empty()) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         if (cchBufferMax > 0)
             lpBuffer[0] = '\0';
@@ -315,15 +600,16 @@ int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBuf
     }
     if (cchBufferMax == 0) {
         // The documented zero-size form: a read-only pointer to the text itself.
-        *reinterpret_cast<const char**>(lpBuffer) = it->second.c_str();
-        return int(it->second.size());
+        *reinterpret_cast<const char**>(lpBuffer) = it->second.value.c_str();
+        return int(it->second.value.size());
     }
     if (cchBufferMax < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::size_t n = std::min<std::size_t>(it->second.size(), std::size_t(cchBufferMax) - 1);
-    std::memcpy(lpBuffer, it->second.data(), n);
+    const std::string& text = it->second.value;
+    std::size_t n = std::min<std::size_t>(text.size(), std::size_t(cchBufferMax) - 1);
+    std::memcpy(lpBuffer, text.data(), n);
     lpBuffer[n] = '\0';
     return int(n);
 }
@@ -401,7 +687,7 @@ BOOL CString::LoadString(UINT nID) {
         std::lock_guard lock(moduleLock());
         auto it = m->strings.find(nID);
         if (it != m->strings.end()) {
-            *this = it->second.c_str();
+            *this = it->second.value.c_str();
             return TRUE;
         }
     }

@@ -21,6 +21,11 @@
 //         r.icon(IDR_FRAME, "frame icon");
 //     }
 //
+// A resource script compiled by afxrc (tools/afxrc) becomes such a declaration too, with the
+// compiled icons, bitmaps, version information and raw data, and the statements the compiler
+// keeps uncompiled (dialogs, toolbars), which ResourceStatement records. A module may hold any
+// number of declarations; each withdraws only what it declared.
+//
 // The macro finds the module it is compiled into by its own address, so the same declaration
 // works in the executable and in a library loaded with dlopen; the resources are registered
 // while the module loads (before its AFX_MODULE_ENTRY function sees DLL_PROCESS_ATTACH) and
@@ -32,6 +37,7 @@
 #include "platform/user/Accelerator.h"
 #include "platform/user/Menu.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -48,6 +54,9 @@
 #define RT_RCDATA MAKEINTRESOURCE(10)
 #define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
 #define RT_GROUP_ICON MAKEINTRESOURCE(14)
+#define RT_VERSION MAKEINTRESOURCE(16)
+#define RT_DLGINIT MAKEINTRESOURCE(240)
+#define RT_TOOLBAR MAKEINTRESOURCE(241)
 
 #define IDI_APPLICATION MAKEINTRESOURCE(32512)
 #define IDI_ERROR MAKEINTRESOURCE(32513)
@@ -59,6 +68,13 @@
 #define IDI_ASTERISK IDI_INFORMATION
 
 HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
+HRSRC WINAPI FindResourceExA(HMODULE hModule, LPCSTR lpType, LPCSTR lpName, WORD wLanguage);
+// The resource's data stays where the module holds it: the pointer from LockResource is valid
+// while the module stays loaded, and FreeResource has nothing to release.
+HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
+LPVOID WINAPI LockResource(HGLOBAL hResData);
+DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
+BOOL WINAPI FreeResource(HGLOBAL hResData);
 int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
 HMENU WINAPI LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);
 HACCEL WINAPI LoadAcceleratorsA(HINSTANCE hInstance, LPCSTR lpTableName);
@@ -88,22 +104,57 @@ private:
 struct MenuTemplateItem {
     std::string text;
     UINT id = 0;
-    UINT flags = 0; // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
+    UINT flags = 0; // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_HELP...
     std::vector<MenuTemplateItem> items;
+    DWORD helpId = 0; // an extended menu's pop-up help identifier
 };
 
 MenuTemplateItem item(std::string text, UINT id, UINT flags = 0);
 MenuTemplateItem popup(std::string text, std::vector<MenuTemplateItem> items, UINT flags = 0);
 MenuTemplateItem separator();
 
-// What AFX_RESOURCES hands the declaring function.
+// One argument of a kept statement: a number, a string, a word the compiler could not
+// evaluate (as written, e.g. an undefined style name), or an empty position between commas.
+struct ResourceValue {
+    enum class Kind : BYTE { Number, String, Word, Empty };
+    Kind kind = Kind::Empty;
+    DWORD number = 0;
+    std::string text;
+};
+
+// A statement of a resource script kept as parsed (a dialog, a toolbar...): its keyword, its
+// arguments, the option lines before its block (STYLE, CAPTION, FONT...) and the lines of the
+// block, each with a block of its own where the script gives one.
+struct ResourceStatement {
+    std::string keyword;
+    std::vector<ResourceValue> arguments;
+    std::vector<ResourceStatement> options;
+    std::vector<ResourceStatement> body;
+    std::string file; // where the script wrote it
+    int line = 0;
+};
+
+// What AFX_RESOURCES hands the declaring function. Data passed by pointer must outlive the
+// declaration (the module's static data, as afxrc's output declares it).
 class ResourceBuilder {
 public:
     virtual ~ResourceBuilder() = default;
     virtual void string(UINT id, std::string text) = 0;
     virtual void menu(ResourceName name, std::vector<MenuTemplateItem> items) = 0;
     virtual void accelerators(ResourceName name, std::vector<ACCEL> entries) = 0;
+    // An icon known by its description alone (no image).
     virtual void icon(ResourceName name, std::string description) = 0;
+    // An icon from the contents of an .ico file: RT_GROUP_ICON under the name, each image an
+    // RT_ICON of its own, and the handle LoadIconA answers.
+    virtual void iconFile(ResourceName name, const BYTE* data, std::size_t size,
+                          std::string description) = 0;
+    // A bitmap from the contents of a .bmp file, kept as RT_BITMAP (the file without its
+    // 14-byte file header, as Win32 keeps it).
+    virtual void bitmapFile(ResourceName name, const BYTE* data, std::size_t size) = 0;
+    // Any other resource as its bytes (RT_RCDATA, RT_VERSION, a type of the program's own).
+    virtual void resource(ResourceName type, ResourceName name, const BYTE* data, std::size_t size,
+                          WORD language) = 0;
+    virtual void statement(ResourceName type, ResourceName name, ResourceStatement statement) = 0;
 };
 
 using ResourceDeclaration = void (*)(ResourceBuilder& builder);
@@ -134,6 +185,20 @@ HMODULE findResourceModule(LPCSTR name, LPCSTR type);
 
 // The description an icon resource was declared with ("" for a system icon or a bad handle).
 std::string iconDescription(HICON icon);
+
+// The images of an icon compiled from an .ico file, as the file holds them (a DIB or PNG
+// each); none for a system icon, an icon declared by description, or a bad handle.
+struct IconImage {
+    int width = 0; // 256 where the file says 0
+    int height = 0;
+    int bitCount = 0;
+    std::vector<BYTE> bits;
+};
+std::vector<IconImage> iconImages(HICON icon);
+
+// A statement kept uncompiled, found by type (RT_DIALOG, RT_TOOLBAR, or the keyword as a
+// string such as "DESIGNINFO") and name in a module (null: the executable).
+bool findResourceStatement(HMODULE module, LPCSTR name, LPCSTR type, ResourceStatement& out);
 
 } // namespace afx::platform
 

@@ -129,7 +129,17 @@ void handleSentMessages(std::unique_lock<std::mutex>& lock, ThreadQueue& self) {
         self.sent.pop_front();
         ++self.inSend;
         lock.unlock();
-        LRESULT result = callWindow(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+        LRESULT result = 0;
+        try {
+            result = callWindow(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+        } catch (...) {
+            // The sender gets its answer (0); the exception goes on in this thread.
+            lock.lock();
+            --self.inSend;
+            sent->done = true;
+            sent->sender->wake.notify_all();
+            throw;
+        }
         lock.lock();
         --self.inSend;
         sent->result = result;

@@ -712,7 +712,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     auto w = findWindow(hWnd);
     if (!w)
         return FALSE;
-    bool sized = false;
+    bool sized = false, moved = false, topLevel = false;
+    RECT placed{};
     {
         std::lock_guard lock(userLock());
         if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter != hWnd) {
@@ -748,8 +749,12 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
         }
         sized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
                 (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
-        w->rect = r;
+        moved = r.left != w->rect.left || r.top != w->rect.top;
+        topLevel = !(w->style & WS_CHILD);
+        w->rect = placed = r;
     }
+    if ((sized || moved) && topLevel)
+        backend().moveWindow(hWnd, placed);
     if (!(uFlags & SWP_NOZORDER) && (hWndInsertAfter == HWND_TOP))
         backend().raiseWindow(hWnd);
     if (sized) {

@@ -7,6 +7,9 @@
 #include "platform/Win32.h"
 #include "platform/kernel/Runtime.h"
 
+#include <stdexcept>
+#include <utility>
+
 namespace afx::test {
 namespace {
 
@@ -73,6 +76,27 @@ TEST_F(AppTest, FailedStartAnswersFalseWithNothingRegisteredAndNothingLeft) {
             EXPECT_EQ(liveHandleCount(HandleKind::Window), windowsBefore);
         }
     }
+}
+
+TEST_F(AppTest, StartThatThrowsAfterRegisteringTheFrameFreesItOnceThroughTheProgramEntry) {
+    const std::size_t windowsBefore = liveHandleCount(HandleKind::Window);
+    // Once the frame is registered, the first message it gets (showing it) throws.
+    bool thrown = false;
+    app->onFrameMade = [this, &thrown](HostFrame& frame) {
+        frame.onMessage = [this, &thrown](UINT) {
+            if (app->GetFrameCount() > 0 && !std::exchange(thrown, true))
+                throw std::length_error("after registration");
+        };
+    };
+    char commandLine[] = "";
+    const int code = AfxWinMain(::GetModuleHandleA(NULL), NULL, commandLine, SW_SHOWNORMAL);
+    ASSERT_TRUE(thrown);
+    EXPECT_NE(code, 0) << "a failed start never reports success";
+    EXPECT_TRUE(journal.contains("app.CreateFrame"));
+    EXPECT_EQ(frameDeletions(journal), (Names{"F1.~"})) << "freed exactly once";
+    EXPECT_EQ(app->GetFrameCount(), 0);
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
+    EXPECT_EQ(liveHandleCount(HandleKind::Window), windowsBefore);
 }
 
 TEST_F(AppTest, ExitIsRefusedByTheFirstViewThatSaysNoAndTheRestAreNotAsked) {

@@ -96,19 +96,22 @@ TEST_F(AutomationTest, FrameWalkFollowsTheRegistryAndAddsOneReferencePerAnswer) 
     delete stranger;
 }
 
-TEST_F(AutomationTest, CreatedFrameHasNoViewIsNotCountedAndGoesWithItsLastReference) {
+TEST_F(AutomationTest, CreatedFrameCarriesOneAddedReferenceAndNoReleaseDeletesIt) {
     IDispatch* created = callForDispatch(appDispatch(), L"CreateFrame");
     ASSERT_NE(created, nullptr);
     CCmdTarget* target = CCmdTarget::FromIDispatch(created);
     ASSERT_NE(dynamic_cast<HostFrame*>(target), nullptr);
-    EXPECT_EQ(refs(target), 1) << "the client's reference is the only one";
+    EXPECT_EQ(refs(target), 2) << "the constructed reference and the client's";
     EXPECT_EQ(callForDispatch(created, L"GetView"), nullptr);
     VARIANT count;
     ASSERT_EQ(call(appDispatch(), L"GetFrameCount", {}, &count), S_OK);
     EXPECT_EQ(count.lVal, 0);
     EXPECT_EQ(::IsWindow(static_cast<HostFrame*>(target)->GetSafeHwnd()), FALSE);
 
-    created->Release();
+    EXPECT_EQ(created->Release(), 1u);
+    EXPECT_FALSE(journal.contains("F1.~")) << "the client's release never deletes the frame";
+    EXPECT_EQ(refs(target), 1);
+    delete static_cast<HostFrame*>(target); // the leak the library accepts, undone by the test
     EXPECT_TRUE(journal.contains("F1.~"));
 
     app->failFactory = 1;

@@ -86,6 +86,24 @@ TEST_F(RegistryTest, NewFrameTakesTheShowFlagAndIsCountedOnlyOnceLoaded) {
     EXPECT_EQ(app->m_pMainWnd, nullptr) << "GetFrame leaves the main window alone";
 }
 
+TEST_F(RegistryTest, AFrameThatOutlivesItsFailedLoadIsNeitherRegisteredNorDeleted) {
+    // A frame whose window's last step keeps the object belongs to its maker.
+    HostFrame* made = nullptr;
+    app->onFrameMade = [&made](HostFrame& frame) {
+        frame.keepObject = true;
+        frame.failCreate = true;
+        made = &frame;
+    };
+    EXPECT_EQ(app->GetFrame(NULL, true), nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(app->GetFrameCount(), 0);
+    EXPECT_TRUE(journal.contains("F1.PostNcDestroy"));
+    EXPECT_TRUE(frameDeletions(journal).empty()) << "the registry deletes no frame";
+    delete made; // the maker's, once
+    EXPECT_EQ(frameDeletions(journal), (Names{"F1.~"}));
+    app->onFrameMade = nullptr;
+}
+
 TEST_F(RegistryTest, WalkingWithACursor) {
     WORD cursor = 77;
     EXPECT_EQ(app->GetFirstFrame(cursor), nullptr);

@@ -3,17 +3,28 @@
 #include "tests/support/PlatformTest.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <linux/magic.h>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using namespace afx::test;
+using namespace std::string_literals;
+using namespace std::chrono_literals;
 
 bool isLiveBlock(HGLOBAL h) {
     SetLastError(NO_ERROR);
@@ -34,6 +45,23 @@ bool putData(UINT format, const std::string& bytes) {
 
 std::string clipboardFile(const char* name) {
     return std::string(std::getenv("XDG_RUNTIME_DIR")) + "/clipboard/" + name;
+}
+
+// A content file as the clipboard writes it, with no owner.
+std::string contentFile(const std::vector<std::pair<UINT, std::string>>& formats) {
+    std::string out("AFXCLIP1");
+    auto put = [&](auto value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(std::uint32_t(0));
+    put(std::uint32_t(0));
+    put(std::uint64_t(0));
+    put(std::uint32_t(formats.size()));
+    for (const auto& [format, bytes] : formats) {
+        put(std::uint32_t(format));
+        put(std::uint64_t(bytes.size()));
+    }
+    for (const auto& format : formats)
+        out += format.second;
+    return out;
 }
 
 class ClipboardApi : public afx::test::PlatformTest {};
@@ -63,7 +91,7 @@ TEST_F(ClipboardApi, ContentRoundTripsAndTheClipboardOwnsItsBlocks) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     ASSERT_TRUE(EmptyClipboard());
     HGLOBAL first = makeBlock("first");
-    HGLOBAL second = makeBlock("second");
+    HGLOBAL second = makeBlock("second\0"s);
     HGLOBAL extra = makeBlock(std::string("\0\1\2", 3));
     EXPECT_EQ(SetClipboardData(CF_TEXT, first), first);
     EXPECT_EQ(SetClipboardData(custom, extra), extra);
@@ -86,7 +114,7 @@ TEST_F(ClipboardApi, ContentRoundTripsAndTheClipboardOwnsItsBlocks) {
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
     ASSERT_TRUE(OpenClipboard(nullptr));
     HANDLE text = GetClipboardData(CF_TEXT);
-    EXPECT_EQ(blockBytes(text), "second");
+    EXPECT_EQ(blockBytes(text), "second\0"s);
     EXPECT_EQ(GetClipboardData(CF_TEXT), text) << "one block per format while open";
     EXPECT_EQ(blockBytes(GetClipboardData(custom)), std::string("\0\1\2", 3));
     EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
@@ -95,7 +123,7 @@ TEST_F(ClipboardApi, ContentRoundTripsAndTheClipboardOwnsItsBlocks) {
 }
 
 TEST_F(ClipboardApi, RefusedDataStaysWithTheCaller) {
-    ASSERT_TRUE(putData(CF_TEXT, "before"));
+    ASSERT_TRUE(putData(CF_TEXT, "before\0"s));
     ASSERT_TRUE(OpenClipboard(nullptr));
     HGLOBAL mine = makeBlock("mine");
     HGLOBAL freed = makeBlock("gone");
@@ -106,20 +134,20 @@ TEST_F(ClipboardApi, RefusedDataStaysWithTheCaller) {
     HANDLE text = GetClipboardData(CF_TEXT);
     EXPECT_EQ(SetClipboardData(CF_OEMTEXT, text), nullptr) << "a block already on it";
     EXPECT_EQ(blockBytes(mine), "mine");
-    EXPECT_EQ(blockBytes(text), "before");
+    EXPECT_EQ(blockBytes(text), "before\0"s);
     ASSERT_TRUE(CloseClipboard());
     GlobalFree(mine);
-    EXPECT_EQ(readData(CF_TEXT), "before");
+    EXPECT_EQ(readData(CF_TEXT), "before\0"s);
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_OEMTEXT));
 }
 
 TEST_F(ClipboardApi, WritingWithoutEmptyingAddsToTheContent) {
-    ASSERT_TRUE(putData(CF_TEXT, "text"));
+    ASSERT_TRUE(putData(CF_TEXT, "text\0"s));
     ASSERT_TRUE(OpenClipboard(nullptr));
-    SetClipboardData(CF_OEMTEXT, makeBlock("oem"));
+    SetClipboardData(CF_OEMTEXT, makeBlock("oem\0"s));
     ASSERT_TRUE(CloseClipboard());
-    EXPECT_EQ(readData(CF_TEXT), "text");
-    EXPECT_EQ(readData(CF_OEMTEXT), "oem");
+    EXPECT_EQ(readData(CF_TEXT), "text\0"s);
+    EXPECT_EQ(readData(CF_OEMTEXT), "oem\0"s);
 
     ASSERT_TRUE(putData(CF_DIB, "dib"));
     EXPECT_EQ(CountClipboardFormats(), 1) << "emptying drops every earlier format";
@@ -127,7 +155,7 @@ TEST_F(ClipboardApi, WritingWithoutEmptyingAddsToTheContent) {
 
 TEST_F(ClipboardApi, OneThreadHoldsItAndMayReopenIt) {
     HWND window = reinterpret_cast<HWND>(std::uintptr_t(0));
-    ASSERT_TRUE(putData(CF_TEXT, "held"));
+    ASSERT_TRUE(putData(CF_TEXT, "held\0"s));
     ASSERT_TRUE(OpenClipboard(window));
     EXPECT_TRUE(OpenClipboard(window)) << "the holder may open it again";
 
@@ -140,7 +168,8 @@ TEST_F(ClipboardApi, OneThreadHoldsItAndMayReopenIt) {
         EXPECT_FALSE(CloseClipboard()) << "another thread cannot close it";
     });
     other.join();
-    EXPECT_EQ(blockBytes(GetClipboardData(CF_TEXT)), "held") << "the holder's content is untouched";
+    EXPECT_EQ(blockBytes(GetClipboardData(CF_TEXT)), "held\0"s)
+        << "the holder's content is untouched";
     ASSERT_TRUE(CloseClipboard());
     EXPECT_FALSE(CloseClipboard()) << "one close ends the opening";
 
@@ -212,6 +241,9 @@ TEST_F(ClipboardApi, ABadContentFileReadsAsEmpty) {
         good.substr(0, good.size() - 1),
         good + "x",
         std::string("AFXCLIP1") + std::string(20, '\xFF'),
+        // A format twice (which would walk EnumClipboardFormats in a circle) and format 0.
+        contentFile({{CF_TEXT, "a"}, {CF_DIB, "b"}, {CF_TEXT, "c"}}),
+        contentFile({{0, "zero"}}),
     };
     for (const auto& bytes : cases) {
         FILE* f = std::fopen(content.c_str(), "wb");
@@ -219,16 +251,33 @@ TEST_F(ClipboardApi, ABadContentFileReadsAsEmpty) {
         std::fclose(f);
         EXPECT_EQ(CountClipboardFormats(), 0) << bytes.size() << " bytes";
         EXPECT_EQ(readData(CF_TEXT), "<absent>");
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EXPECT_EQ(EnumClipboardFormats(0), 0u);
+        CloseClipboard();
     }
+
+    // Well formed but larger than the clipboard holds (sparse, so it costs no disk).
+    constexpr std::uint64_t kHuge = (std::uint64_t{256} << 20) + 1;
+    std::string huge = contentFile({{CF_DIB, ""}});
+    const std::uint64_t dibSize = kHuge - huge.size();
+    std::memcpy(huge.data() + 28 + 4, &dibSize, sizeof dibSize);
+    {
+        FILE* f = std::fopen(content.c_str(), "wb");
+        std::fwrite(huge.data(), 1, huge.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(::truncate(content.c_str(), off_t(kHuge)), 0);
+    EXPECT_EQ(CountClipboardFormats(), 0) << "a file over the size cap is damaged";
+    EXPECT_EQ(readData(CF_DIB), "<absent>");
 
     // A link in place of the file is not followed, and a new content replaces it.
     std::string target = temp().file("elsewhere");
     ASSERT_EQ(::unlink(content.c_str()), 0);
     ASSERT_EQ(::symlink(target.c_str(), content.c_str()), 0);
     EXPECT_EQ(CountClipboardFormats(), 0);
-    ASSERT_TRUE(putData(CF_TEXT, "new"));
+    ASSERT_TRUE(putData(CF_TEXT, "new\0"s));
     EXPECT_NE(::access(target.c_str(), F_OK), 0) << "nothing was written through the link";
-    EXPECT_EQ(readData(CF_TEXT), "new");
+    EXPECT_EQ(readData(CF_TEXT), "new\0"s);
 }
 
 TEST_F(ClipboardApi, RegisteredFormatsAreNumberedOnceWithoutRegardToCase) {
@@ -282,13 +331,13 @@ AFX_CHILD_MAIN(clipboardSetAndExit) {
 
 AFX_CHILD_MAIN(clipboardHold) {
     // Publishes a content, then holds the clipboard open until told to let go.
-    if (!putData(CF_TEXT, "holder's text") || !OpenClipboard(nullptr))
+    if (!putData(CF_TEXT, "holder's text\0"s) || !OpenClipboard(nullptr))
         return 1;
     touch(clipboardFile("held"));
     if (!waitForFile(clipboardFile("release")))
         return 2;
     HANDLE text = GetClipboardData(CF_TEXT);
-    bool intact = text && blockBytes(text) == "holder's text";
+    bool intact = text && blockBytes(text) == "holder's text\0"s;
     return CloseClipboard() && intact ? 0 : 3;
 }
 
@@ -339,7 +388,7 @@ TEST_F(ClipboardApi, ReadersNeverSeeHalfAContent) {
 TEST_F(ClipboardApi, ContentOutlivesTheProcessThatSetIt) {
     ChildProcess child("clipboardSetAndExit", {"from the child"});
     ASSERT_EQ(child.wait(), 0);
-    EXPECT_EQ(readData(CF_TEXT), "from the child");
+    EXPECT_EQ(readData(CF_TEXT), "from the child\0"s) << "the zero the writer left out is added";
     EXPECT_EQ(CountClipboardFormats(), 1);
 }
 
@@ -360,7 +409,7 @@ TEST_F(ClipboardApi, AnotherProcessHoldingItRefusesOpensAndWrites) {
 
     touch(clipboardFile("release"));
     EXPECT_EQ(holder.wait(), 0) << "the holder's content was damaged";
-    EXPECT_EQ(readData(CF_TEXT), "holder's text");
+    EXPECT_EQ(readData(CF_TEXT), "holder's text\0"s);
 }
 
 TEST_F(ClipboardApi, ADeadHoldersLockIsDropped) {
@@ -370,7 +419,7 @@ TEST_F(ClipboardApi, ADeadHoldersLockIsDropped) {
     holder.kill(SIGKILL);
     holder.wait();
     ASSERT_TRUE(OpenClipboard(nullptr));
-    EXPECT_EQ(blockBytes(GetClipboardData(CF_TEXT)), "holder's text");
+    EXPECT_EQ(blockBytes(GetClipboardData(CF_TEXT)), "holder's text\0"s);
     CloseClipboard();
 }
 
@@ -391,6 +440,167 @@ TEST_F(ClipboardApi, ARegisteredFormatHasOneNumberInEveryProcess) {
     ASSERT_TRUE(b.readLine(lb));
     EXPECT_EQ(la, lb);
     EXPECT_EQ(UINT(std::stoul(la)), RegisterClipboardFormatA("raced"));
+}
+
+// Opens the clipboard, reads and replaces its content, and registers a format, as a program
+// would; in a child so that a call that never returns fails the test instead of hanging it.
+AFX_CHILD_MAIN(clipboardUseEverything) {
+    if (CountClipboardFormats() != 0 || !OpenClipboard(nullptr))
+        return 1;
+    if (GetClipboardData(CF_TEXT) != nullptr || EnumClipboardFormats(0) != 0)
+        return 2;
+    EmptyClipboard();
+    if (!SetClipboardData(CF_TEXT, makeBlock("replaced\0"s)) || !CloseClipboard())
+        return 3;
+    return RegisterClipboardFormatA("After The FIFO") != 0 ? 0 : 4;
+}
+
+TEST_F(ClipboardApi, AFifoPlantedAtItsFilesHoldsNobody) {
+    ASSERT_TRUE(putData(CF_TEXT, "before\0"s));
+    for (const char* name : {"content", "formats"}) {
+        ::unlink(clipboardFile(name).c_str());
+        ASSERT_EQ(::mkfifo(clipboardFile(name).c_str(), 0600), 0) << name;
+    }
+    ChildProcess child("clipboardUseEverything");
+    ASSERT_EQ(child.wait(20s), 0) << "a call waited on the FIFO";
+    EXPECT_EQ(readData(CF_TEXT), "replaced\0"s) << "the new content took the FIFO's place";
+    EXPECT_NE(RegisterClipboardFormatA("after the fifo"), 0u);
+}
+
+// Puts text without its terminating zero, as a careless program would.
+AFX_CHILD_MAIN(clipboardPutUnterminated) {
+    if (!OpenClipboard(nullptr))
+        return 1;
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, makeBlock("abc"));
+    SetClipboardData(CF_OEMTEXT, makeBlock("oem\0"s));
+    SetClipboardData(CF_UNICODETEXT, makeBlock("a\0b"s));
+    SetClipboardData(CF_DIB, makeBlock("dib"));
+    return CloseClipboard() ? 0 : 2;
+}
+
+TEST_F(ClipboardApi, TextIsHandedOutWithItsTerminatingZero) {
+    ChildProcess child("clipboardPutUnterminated");
+    ASSERT_EQ(child.wait(20s), 0);
+    const struct {
+        UINT format;
+        std::string bytes;
+    } cases[] = {
+        {CF_TEXT, "abc\0"s},             // the zero added after the data
+        {CF_OEMTEXT, "oem\0"s},          // already there: nothing added
+        {CF_UNICODETEXT, "a\0b\0\0\0"s}, // the unit completed, then a zero unit
+        {CF_DIB, "dib"},                 // not text: exactly the bytes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readData(c.format), c.bytes) << c.format;
+}
+
+TEST_F(ClipboardApi, WritersKilledBeforeTheirRenameLeaveNothingBehind) {
+    // What a writer killed between writing its temporary and renaming it leaves, for each of
+    // the clipboard's two shared files; and a file that is no temporary of theirs.
+    const std::string leftovers[] = {clipboardFile(".content.99999.0.tmp"),
+                                     clipboardFile(".formats.99999.7.tmp")};
+    ASSERT_TRUE(putData(CF_TEXT, "first\0"s));
+    for (const auto& path : leftovers)
+        touch(path);
+    touch(clipboardFile("unrelated.tmp"));
+    ASSERT_TRUE(putData(CF_TEXT, "second\0"s));
+    ASSERT_NE(RegisterClipboardFormatA("Sweeping"), 0u);
+    for (const auto& path : leftovers)
+        EXPECT_NE(::access(path.c_str(), F_OK), 0) << path;
+    EXPECT_EQ(::access(clipboardFile("unrelated.tmp").c_str(), F_OK), 0);
+    EXPECT_EQ(readData(CF_TEXT), "second\0"s);
+}
+
+TEST_F(ClipboardApi, AContentTooLargeToShareIsRefusedWhileTheBlockIsTheCallers) {
+    ASSERT_TRUE(putData(CF_TEXT, "kept\0"s));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL huge = GlobalAlloc(GMEM_MOVEABLE, (SIZE_T{256} << 20) + 1);
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(SetClipboardData(CF_DIB, huge), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(isLiveBlock(huge)) << "a refused block stays with the caller";
+    GlobalFree(huge);
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_EQ(readData(CF_TEXT), "kept\0"s);
+}
+
+// The system calls a child makes while it runs an entry point of this binary, as strace reports
+// them; nothing where strace is missing or cannot trace.
+std::optional<std::vector<std::string>> traceChild(const std::string& log, const std::string& entry,
+                                                   const std::vector<std::string>& args) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        return std::nullopt;
+    ChildCommand command(entry, args);
+    std::vector<const char*> argv = {"/usr/bin/strace",
+                                     "-f",
+                                     "-qq",
+                                     "-o",
+                                     log.c_str(),
+                                     "-e",
+                                     "trace=openat,rename,renameat,renameat2,fsync",
+                                     "--"};
+    for (char* const* a = command.argv(); *a; ++a)
+        argv.push_back(*a);
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv(argv[0], const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int callResult(const std::string& line) {
+    auto at = line.rfind("= ");
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 2);
+}
+
+TEST_F(ClipboardApi, APublishedContentReachesTheDisk) {
+    struct statfs fs;
+    ASSERT_EQ(::statfs(temp().path().c_str(), &fs), 0);
+    if (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC)
+        GTEST_SKIP() << "the runtime directory is in memory here: nothing to sync";
+    auto calls = traceChild(temp().file("strace.log"), "clipboardSetAndExit", {"durable"});
+    if (!calls)
+        GTEST_SKIP() << "strace cannot trace here";
+    EXPECT_EQ(readData(CF_TEXT), "durable\0"s);
+
+    // The temporary's data is synced before the rename, the directory after it.
+    const std::string temporary = "\"" + clipboardFile(".content.");
+    std::string directory = "\"" + clipboardFile("");
+    directory.pop_back();
+    int temporaryFd = -1, dirFd = -1;
+    bool fileSynced = false, renamed = false, dirSynced = false;
+    for (const auto& line : *calls) {
+        if (!renamed && line.find("openat(") != std::string::npos &&
+            line.find(temporary) != std::string::npos && line.find("O_CREAT") != std::string::npos)
+            temporaryFd = callResult(line);
+        else if (!renamed && temporaryFd >= 0 &&
+                 line.find("fsync(" + std::to_string(temporaryFd) + ")") != std::string::npos)
+            fileSynced = true;
+        else if (line.find("rename") != std::string::npos &&
+                 line.find(temporary) != std::string::npos)
+            renamed = callResult(line) == 0;
+        else if (renamed && line.find("openat(") != std::string::npos &&
+                 line.find(directory + "\"") != std::string::npos)
+            dirFd = callResult(line);
+        else if (renamed && dirFd >= 0 &&
+                 line.find("fsync(" + std::to_string(dirFd) + ")") != std::string::npos)
+            dirSynced = true;
+    }
+    EXPECT_GE(temporaryFd, 0);
+    EXPECT_TRUE(fileSynced) << "the content's data was not synced before the rename";
+    EXPECT_TRUE(renamed);
+    EXPECT_TRUE(dirSynced) << "the directory was not synced after the rename";
 }
 
 } // namespace

@@ -38,6 +38,14 @@ for expected in \
   "afxdemo ending"; do
   grep -q -- "$expected" "$out" || { echo "demo tour: missing \"$expected\""; fail=1; }
 done
+# The menus' update handlers: Save is grayed while the notes are saved and enabled while they
+# are not; View > Counter is checked while a counter view is current.
+sed -n '/== 4\./,/== 5\./p' "$out" | grep -q 'Save.*(grayed)' ||
+  { echo "demo tour: Save is not grayed while the notes are saved"; fail=1; }
+sed -n '/== 5\./,/== 6\./p' "$out" | grep 'Save' | grep -vq '(grayed)' ||
+  { echo "demo tour: Save is not enabled while the notes are unsaved"; fail=1; }
+sed -n '/== 2\./,/== 3\./p' "$out" | grep -q 'Counter \[[0-9]*\] (checked)' ||
+  { echo "demo tour: View > Counter carries no check mark"; fail=1; }
 # After the second copy, the first frame is restored and in front again.
 sed -n '/start a second copy/,/Close frame/p' "$out" | grep -q 'visible active foreground' ||
   { echo "demo tour: the first instance was not brought forward"; fail=1; }

@@ -101,10 +101,10 @@ TEST_F(MenuRoutingTest, ViewTableReplacesTheDefaultOneAndNoTableIsEverDestroyed)
     ASSERT_EQ(::CopyAcceleratorTableA(viewTable, &entry, 1), 1);
     EXPECT_EQ(entry.cmd, ID_HOST_VIEW_COMMAND);
     frame->SetView(0);
-    EXPECT_EQ(::CopyAcceleratorTableA(frame->GetDefaultAccelerator(), NULL, 0), 3);
+    EXPECT_EQ(::CopyAcceleratorTableA(frame->GetDefaultAccelerator(), NULL, 0), 4);
 
     app->ReleaseFrame(frame);
-    EXPECT_EQ(::CopyAcceleratorTableA(defaultTable, NULL, 0), 3) << "the default table is gone";
+    EXPECT_EQ(::CopyAcceleratorTableA(defaultTable, NULL, 0), 4) << "the default table is gone";
     EXPECT_EQ(::CopyAcceleratorTableA(viewTable, NULL, 0), 1) << "the view's table is gone";
 }
 
@@ -282,19 +282,99 @@ TEST_F(MenuRoutingTest, AtMost1001OffersNestOverAllFrames) {
     EXPECT_EQ(maxDepth, 1001);
 }
 
-TEST_F(MenuRoutingTest, ViewThatClosesItsFrameWhileDecliningEndsTheRoute) {
+// A view that closes its frame while handling a command, and then declines it: every path a
+// program takes ends the route without touching the deleted frame again.
+TEST_F(MenuRoutingTest, ViewThatClosesItsFrameWhileDecliningConsumesTheCommandOnEveryPath) {
+    struct Path {
+        const char* title;
+        std::function<void(HostTest&, HWND)> deliver;
+    };
+    const std::vector<Path> paths = {
+        {"SendMessageA",
+         [](HostTest&, HWND hwnd) {
+             EXPECT_EQ(::SendMessageA(hwnd, WM_COMMAND, ID_HOST_UPDATE, 0), 1) << "consumed";
+         }},
+        {"a menu pick",
+         [](HostTest&, HWND hwnd) {
+             ASSERT_TRUE(afx::platform::input::pickMenuItem(hwnd, ID_HOST_UPDATE));
+             pumpMessages();
+         }},
+        {"an accelerator",
+         [](HostTest&, HWND hwnd) {
+             ASSERT_TRUE(afx::platform::input::pressKey(hwnd, VK_F5));
+             pumpMessages();
+         }},
+        {"the Run loop",
+         [](HostTest& test, HWND hwnd) {
+             // The last frame goes, which ends the program and the loop.
+             ASSERT_TRUE(afx::platform::input::pickMenuItem(hwnd, ID_HOST_UPDATE));
+             EXPECT_EQ(AfxGetApp()->Run(), 0);
+             (void)test;
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.title);
+        ViewScript closer = view("K");
+        closer.claims = {ID_HOST_UPDATE};
+        closer.onCommand = [](HostView& self, UINT nID, int) -> BOOL {
+            if (nID == ID_HOST_UPDATE)
+                ::SendMessageA(self.frame()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+            return FALSE;
+        };
+        HostFrame* frame = frameWith({closer});
+        ASSERT_NE(frame, nullptr);
+        app->m_pMainWnd = frame;
+        HWND hwnd = frame->GetSafeHwnd();
+        const std::string name = frame->name();
+        path.deliver(*this, hwnd);
+        EXPECT_FALSE(::IsWindow(hwnd));
+        EXPECT_EQ(frameDeletions(journal), (Names{name + ".~"}));
+        EXPECT_EQ(app->GetFrameCount(), 0);
+        journal.clear();
+        drainMessages();
+    }
+}
+
+// The same pattern on the other paths of a frame: a view that closes its frame while it is
+// activated, or while it is asked to let the frame close.
+TEST_F(MenuRoutingTest, ViewThatClosesItsFrameFromActivationOrCloseLeavesNoDanglingFrame) {
+    ViewScript first = view("A");
+    HostFrame* other = frameWith({first});
+    ASSERT_NE(other, nullptr);
+
+    bool armed = false; // not while the frame is made, which activates it too
     ViewScript closer = view("K");
-    closer.onCommand = [](HostView& self, UINT nID, int nCode) -> BOOL {
-        if (nID == ID_HOST_NOWHERE && nCode == CN_COMMAND)
+    closer.onActivate = [&armed](HostView& self) {
+        if (armed)
             ::SendMessageA(self.frame()->GetSafeHwnd(), WM_CLOSE, 0, 0);
-        return FALSE;
     };
     HostFrame* frame = frameWith({closer});
     ASSERT_NE(frame, nullptr);
+    armed = true;
     HWND hwnd = frame->GetSafeHwnd();
-    EXPECT_EQ(frame->OnCmdMsg(ID_HOST_NOWHERE, CN_COMMAND, NULL, NULL), FALSE);
+    app->m_pActiveWnd = nullptr;
+    ASSERT_TRUE(afx::platform::input::activate(other->GetSafeHwnd()));
+    pumpMessages();
+    ASSERT_TRUE(afx::platform::input::activate(hwnd));
+    pumpMessages(); // each message passes the thread's pre-translation, which reads the active
+                    // window
     EXPECT_FALSE(::IsWindow(hwnd));
-    EXPECT_TRUE(journal.contains("F1.~"));
+    EXPECT_NE(app->m_pActiveWnd, static_cast<CWnd*>(frame)) << "a deleted frame is not active";
+    pumpMessages();
+
+    ViewScript hider = view("H");
+    bool released = false;
+    hider.onHide = [&released](HostView& self) {
+        auto* pApp = dynamic_cast<AFXApp*>(AfxGetApp());
+        if (pApp != nullptr && !std::exchange(released, true))
+            pApp->ReleaseFrame(self.frame());
+    };
+    HostFrame* third = frameWith({hider});
+    ASSERT_NE(third, nullptr);
+    journal.clear();
+    ASSERT_TRUE(afx::platform::input::requestClose(third->GetSafeHwnd()));
+    pumpMessages();
+    EXPECT_EQ(frameDeletions(journal), (Names{"F3.~"}));
 }
 
 TEST_F(MenuRoutingTest, EmptyHistoryHandlesNoCommandAtAll) {

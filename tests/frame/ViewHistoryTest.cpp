@@ -422,7 +422,7 @@ TEST_F(ViewHistoryTest, DefaultViewThatNeverShowsEndsInABoundedDefinedState) {
     EXPECT_EQ(frame->AddView(NULL, -1), 1);
     const auto made = journal.with("F1.CreateDefaultView").size();
     EXPECT_GT(made, 1u);
-    EXPECT_LE(made, std::size_t(AFXFrame::kMaxShowFallbacks) + 1);
+    EXPECT_LE(made, std::size_t(AFXFrame::kMaxFreshDefaultViews) + 1);
     ASSERT_GT(frame->GetViewCount(), 0);
     EXPECT_GE(frame->GetViewIndex(), 0);
     EXPECT_LT(frame->GetViewIndex(), frame->GetViewCount());
@@ -434,6 +434,50 @@ TEST_F(ViewHistoryTest, DefaultViewThatNeverShowsEndsInABoundedDefinedState) {
         bool kept = std::find(names.begin(), names.end(), name) != names.end();
         EXPECT_EQ(deletions + (kept ? 1 : 0), 1u) << name;
     }
+}
+
+TEST_F(ViewHistoryTest, AChainOfViewsThatFailToShowOfAnyLengthFallsBackToTheFirstShownOne) {
+    for (int failing : {18, 200}) {
+        SCOPED_TRACE(failing);
+        std::vector<ViewScript> views{view("A")};
+        for (int i = 1; i <= failing; ++i)
+            views.push_back(view("X" + std::to_string(i)).failingShow());
+        HostFrame* frame = frameWith(views, 0);
+        ASSERT_NE(frame, nullptr);
+
+        EXPECT_EQ(frame->SetView(failing), failing);
+        EXPECT_EQ(frame->GetViewIndex(), 0);
+        EXPECT_EQ(frame->GetViewCount(), failing + 1) << "nothing is dropped on the way";
+        EXPECT_EQ(journal.with("A.ShowView").size(), 1u);
+        EXPECT_EQ(journal.with("X1.ShowView").size(), 1u);
+        EXPECT_EQ(journal.with("X" + std::to_string(failing) + ".HideView").size(), 1u);
+        EXPECT_EQ(journal.with("F").back(), frame->name() + ".InitView") << "A was shown last";
+        app->ReleaseFrame(frame);
+        journal.clear();
+    }
+}
+
+TEST_F(ViewHistoryTest, AViewThatAgreedToBeLeftIsShownAgainWhenTheFrameStaysOnIt) {
+    // AddView whose default view cannot be made.
+    HostFrame* frame = frameWith({view("A")});
+    ASSERT_NE(frame, nullptr);
+    frame->nullDefaultViews = 1;
+    EXPECT_EQ(frame->AddView(NULL, -1), 0);
+    EXPECT_EQ(viewCalls(), (Names{"A.HideView", "A.ShowView"}));
+    EXPECT_EQ(frame->GetViewIndex(), 0);
+
+    // SetView whose target the current view takes away while it agrees to go.
+    ViewScript b = view("B");
+    HostFrame* second = frameWith({b, view("C"), view("D")});
+    ASSERT_NE(second, nullptr);
+    auto* B = static_cast<HostView*>(second->GetView(0));
+    B->script().onHide = [](HostView& self) {
+        AFXFrame* f = self.frame();
+        f->RemoveView(f->GetView(2));
+    };
+    EXPECT_EQ(second->SetView(2), 0);
+    EXPECT_EQ(second->history(), (Names{"B", "C"}));
+    EXPECT_EQ(viewCalls(), (Names{"B.HideView", "D.~", "B.ShowView"}));
 }
 
 TEST_F(ViewHistoryTest, NullDefaultViewNeverEntersTheHistory) {

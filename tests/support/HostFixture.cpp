@@ -116,6 +116,8 @@ void HostView::Update(const AFXChanged&, AFXSubject*) {
 
 void HostView::ActivateView() {
     journal_.record(script_.name + ".ActivateView");
+    if (auto onActivate = script_.onActivate)
+        onActivate(*this);
 }
 
 // Each answer is taken before the script's callback runs: the callback may delete the view.
@@ -159,6 +161,14 @@ bool HostView::Throwaway() const {
 }
 
 BOOL HostView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == int(CN_UPDATE_COMMAND_UI)) {
+        auto onUpdate = script_.onUpdate; // the handling may delete this view
+        return onUpdate ? onUpdate(*this, static_cast<CCmdUI*>(pExtra)) : FALSE;
+    }
+    if (pHandlerInfo != nullptr) {
+        const auto& claims = script_.claims;
+        return std::find(claims.begin(), claims.end(), nID) != claims.end() ? TRUE : FALSE;
+    }
     auto onCommand = script_.onCommand; // the handling may delete this view
     if (!onCommand)
         return AFXView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -169,7 +179,30 @@ BOOL HostView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* p
 
 BEGIN_MESSAGE_MAP(HostFrame, AFXFrame)
 ON_WM_CREATE()
+ON_UPDATE_COMMAND_UI(ID_HOST_UPDATE, OnUpdateHost)
 END_MESSAGE_MAP()
+
+void HostFrame::OnUpdateHost(CCmdUI* pCmdUI) {
+    journal_.record(name_ + ".OnUpdate");
+    if (auto onUpdate = this->onUpdate)
+        onUpdate(pCmdUI);
+    else
+        pCmdUI->ContinueRouting();
+}
+
+void HostFrame::PostNcDestroy() {
+    if (!keepObject) {
+        AFXFrame::PostNcDestroy();
+        return;
+    }
+    journal_.record(name_ + ".PostNcDestroy");
+}
+
+LRESULT HostFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto hook = onMessage)
+        hook(message);
+    return AFXFrame::WindowProc(message, wParam, lParam);
+}
 
 HostFrame::HostFrame(Journal& journal, std::string name)
     : journal_(journal), name_(std::move(name)) {}
@@ -232,7 +265,19 @@ std::vector<std::string> HostFrame::history() const {
 
 // --- HostApp -----------------------------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(HostApp, AFXApp)
+ON_UPDATE_COMMAND_UI(ID_HOST_UPDATE, OnUpdateHost)
+END_MESSAGE_MAP()
+
 HostApp::HostApp(Journal& journal) : journal_(journal) {}
+
+void HostApp::OnUpdateHost(CCmdUI* pCmdUI) {
+    journal_.record("app.OnUpdate");
+    if (auto onUpdate = this->onUpdate)
+        onUpdate(pCmdUI);
+    else
+        pCmdUI->ContinueRouting();
+}
 
 HostApp::~HostApp() = default;
 

@@ -32,6 +32,9 @@
 #define ID_HOST_VIEW_COMMAND 40001
 #define ID_HOST_FRAME_ONLY 40002
 #define ID_HOST_NOWHERE 40003
+// Has an update handler at every level of the route (view, frame, application), each of
+// which the test scripts or lets pass on.
+#define ID_HOST_UPDATE 40004
 
 // The program's change record: the host's subject says which of its values changed.
 class AFXChanged {
@@ -71,8 +74,14 @@ struct ViewScript {
     std::function<void(HostView&)> onHide;
     std::function<void(HostView&)> onThrowaway;
     std::function<void(HostView&)> onQuery;
-    // Command handling; without it the view declines like AFXView.
+    std::function<void(HostView&)> onActivate;
+    // Command handling; without it the view declines like AFXView. It runs only for commands
+    // to carry out; asked only whether it has a handler, the view answers from `claims`.
     std::function<BOOL(HostView&, UINT nID, int nCode)> onCommand;
+    std::vector<UINT> claims;
+    // Update handling (CN_UPDATE_COMMAND_UI): nonzero takes the update; without it the view
+    // declines.
+    std::function<BOOL(HostView&, CCmdUI* pCmdUI)> onUpdate;
 
     ViewScript refusingHide(int times = -1) const;
     ViewScript refusingQuit() const;
@@ -143,6 +152,10 @@ public:
     int nullDefaultViews = 0;            // this many CreateDefaultView calls answer NULL
     bool failPreCreate = false;          // the window is never made
     bool failCreate = false;             // WM_CREATE answers -1
+    bool keepObject = false;             // the window's last step leaves the object alive
+    std::function<void(UINT message)> onMessage; // sees every message before the frame does
+    // The frame's update handler of ID_HOST_UPDATE; without it the update routes on.
+    std::function<void(CCmdUI*)> onUpdate;
     DWORD createdStyle = 0;
     int addToMenuCalls = 0;
     CMenu* lastAddToMenu = nullptr;
@@ -156,9 +169,13 @@ public:
     using AFXFrame::m_pFrameMenu;
     using AFXFrame::m_views;
 
+    void PostNcDestroy() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 protected:
     void AddToMenu(CMenu* pMenu) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnUpdateHost(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -182,6 +199,8 @@ public:
     bool failFrameLoad = false; // frames made now fail in WM_CREATE
     int quitCalls = 0;
     std::function<void(HostFrame&)> onFrameMade;
+    // The application's update handler of ID_HOST_UPDATE; without it the update routes on.
+    std::function<void(CCmdUI*)> onUpdate;
 
     using AFXApp::dispCreateFrame;
     using AFXApp::dispGetFirstFrame;
@@ -191,6 +210,10 @@ public:
     using AFXApp::m_frames;
     using AFXApp::m_idleFunctions;
     using AFXApp::m_nDisableCount;
+
+protected:
+    void OnUpdateHost(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
 
 private:
     Journal& journal_;

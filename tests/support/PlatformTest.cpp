@@ -26,6 +26,11 @@ const char* kindName(platform::HandleKind kind) {
     case platform::HandleKind::Kernel: return "kernel objects";
     case platform::HandleKind::GlobalMemory: return "global memory blocks";
     case platform::HandleKind::Brush: return "brushes";
+    case platform::HandleKind::Pen: return "pens";
+    case platform::HandleKind::Font: return "fonts";
+    case platform::HandleKind::Bitmap: return "bitmaps";
+    case platform::HandleKind::Region: return "regions";
+    case platform::HandleKind::DeviceContext: return "device contexts";
     default: return "objects";
     }
 }

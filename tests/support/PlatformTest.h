@@ -2,8 +2,9 @@
 //
 // PlatformTest: every test that touches the platform derives from it. It gives the test a fresh
 // temporary directory that is its XDG_RUNTIME_DIR and XDG_CONFIG_HOME, and checks at the end
-// that the live counts of windows, menus, accelerator tables and kernel objects are back where
-// they started.
+// that the live counts of every kind of handle (windows, menus, accelerator tables, kernel
+// objects, pens, brushes, fonts, bitmaps, regions, device contexts...) are back where they
+// started.
 //
 // Child processes: a test binary can run a named entry point of its own in a real child process
 // (fork and exec of the same binary), for behaviour that crosses processes.

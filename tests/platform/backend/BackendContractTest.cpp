@@ -2,6 +2,9 @@
 // what a backend reports through the input API reaches the windows as Win32 would send it.
 #include "platform/Win32.h"
 #include "platform/backend/HeadlessBackend.h"
+#ifdef AFX_CONTRACT_GTK
+#include "platform/backend/gtk/GtkBackend.h"
+#endif
 #include "tests/support/PlatformTest.h"
 
 #include <functional>
@@ -22,6 +25,8 @@ struct BackendProbe {
     virtual bool minimized(HWND hwnd) = 0;
     virtual HMENU menu(HWND hwnd) = 0;
     virtual HWND active() = 0;
+    // A display shows a popup menu nobody scripted and waits for the person.
+    virtual bool showsMenus() { return false; }
 };
 
 struct HeadlessProbe : BackendProbe {
@@ -42,18 +47,49 @@ struct HeadlessProbe : BackendProbe {
     afx::platform::HeadlessBackend* b_;
 };
 
+#ifdef AFX_CONTRACT_GTK
+// What the display thread shows; the activation is the one it was last told of, since a
+// display without a window manager hands out no focus of its own.
+struct GtkProbe : BackendProbe {
+    afx::platform::gtk::ShownWindow get(HWND hwnd) {
+        afx::platform::gtk::ShownWindow shown;
+        afx::platform::gtk::describeWindow(hwnd, shown);
+        return shown;
+    }
+    bool knows(HWND hwnd) override {
+        afx::platform::gtk::ShownWindow shown;
+        return afx::platform::gtk::describeWindow(hwnd, shown);
+    }
+    bool visible(HWND hwnd) override { return get(hwnd).visible; }
+    bool minimized(HWND hwnd) override { return get(hwnd).minimized; }
+    HMENU menu(HWND hwnd) override { return get(hwnd).menu; }
+    HWND active() override { return afx::platform::gtk::shownActiveWindow(); }
+    bool showsMenus() override { return true; }
+};
+#endif
+
 struct BackendUnderTest {
     const char* name;
     std::function<std::unique_ptr<Backend>(std::unique_ptr<BackendProbe>&)> make;
 };
 
 const BackendUnderTest kBackends[] = {
+#ifdef AFX_CONTRACT_GTK
+    {"gtk",
+     [](std::unique_ptr<BackendProbe>& probe) -> std::unique_ptr<Backend> {
+         std::string problem;
+         auto b = afx::platform::openGtkBackend(problem);
+         probe = std::make_unique<GtkProbe>();
+         return b;
+     }},
+#else
     {"headless",
      [](std::unique_ptr<BackendProbe>& probe) -> std::unique_ptr<Backend> {
          auto b = std::make_unique<afx::platform::HeadlessBackend>();
          probe = std::make_unique<HeadlessProbe>(b.get());
          return b;
      }},
+#endif
 };
 
 std::vector<UINT>* journal;
@@ -71,7 +107,13 @@ class BackendContract : public PlatformTest,
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        ASSERT_TRUE(afx::platform::setBackend(GetParam().make(probe_)));
+#ifdef AFX_CONTRACT_GTK
+        if (!std::getenv("AFXKIT_TEST_DISPLAY"))
+            GTEST_SKIP() << "needs the display that scripts/test-gtk.sh starts";
+#endif
+        auto made = GetParam().make(probe_);
+        ASSERT_TRUE(made) << "the backend could not start";
+        ASSERT_TRUE(afx::platform::setBackend(std::move(made)));
         journal = &messages_;
         WNDCLASSA wc{};
         wc.lpfnWndProc = &journalProc;
@@ -169,7 +211,12 @@ TEST_P(BackendContract, ReportedInputReachesTheWindowsThroughTheirQueues) {
     AppendMenuA(popup, MF_STRING, 44, "Pick me");
     input::choosePopupItem(44);
     EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, b, nullptr), 44);
-    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, b, nullptr), 0) << "one choice, once";
+    if (!probe_->showsMenus()) {
+        EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, b, nullptr), 0)
+            << "one choice, once";
+    }
+    input::choosePopupItem(0);
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, b, nullptr), 0) << "dismissed";
     DestroyMenu(popup);
     DestroyWindow(b);
     EXPECT_FALSE(input::requestClose(b));

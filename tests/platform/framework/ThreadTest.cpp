@@ -4,6 +4,11 @@
 #include "tests/support/PlatformTest.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -51,6 +56,19 @@ public:
 BEGIN_MESSAGE_MAP(Router, CCmdTarget)
 ON_COMMAND(1, OnOne)
 ON_COMMAND(2, OnTwo)
+END_MESSAGE_MAP()
+
+// A window whose handler of WM_APP throws, as a program's handler may.
+class ThrowingWnd : public CWnd {
+public:
+    LRESULT OnThrow(WPARAM, LPARAM) { throw std::runtime_error("handler failed"); }
+    LRESULT OnAnswer(WPARAM wParam, LPARAM) { return LRESULT(wParam) + 1; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ThrowingWnd, CWnd)
+ON_MESSAGE(WM_APP, OnThrow)
+ON_MESSAGE(WM_APP + 1, OnAnswer)
 END_MESSAGE_MAP()
 
 class ThreadTest : public PlatformTest {
@@ -120,6 +138,54 @@ TEST_F(ThreadTest, AStartedObjectCannotStartAgainAndOtherThreadsHaveNoObject) {
     EXPECT_FALSE(thread.CreateThread());
     EXPECT_EQ(WaitForSingleObject(thread.m_hThread, 10000), WAIT_OBJECT_0);
     EXPECT_EQ(AfxGetThread(), nullptr); // no application object on this thread
+}
+
+TEST_F(ThreadTest, AnExceptionWhileHandlingAMessageFromAnotherThreadAnswersTheSender) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = AfxGetAfxWndProc();
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.lpszClassName = "ThrowingWnd";
+    ASSERT_TRUE(AfxRegisterClass(&wc));
+
+    std::promise<std::pair<HWND, DWORD>> created;
+    std::atomic<int> caught{0};
+    std::atomic<bool> inSendAfterwards{true};
+    std::thread receiver([&] {
+        ThrowingWnd wnd;
+        wnd.CreateEx(0, "ThrowingWnd", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr);
+        created.set_value({wnd.m_hWnd, GetCurrentThreadId()});
+        MSG msg;
+        for (;;) {
+            try {
+                if (GetMessageA(&msg, nullptr, 0, 0) <= 0)
+                    break;
+                DispatchMessageA(&msg);
+            } catch (const std::runtime_error&) {
+                ++caught; // the exception goes on in the receiving thread
+                inSendAfterwards = InSendMessage() != FALSE;
+            }
+        }
+        wnd.DestroyWindow();
+    });
+    auto [hwnd, receiverThread] = created.get_future().get();
+    ASSERT_NE(hwnd, nullptr);
+
+    auto sent = std::async(std::launch::async, [hwnd = hwnd] {
+        LRESULT failed = SendMessageA(hwnd, WM_APP, 0, 0);
+        return std::make_pair(failed, SendMessageA(hwnd, WM_APP + 1, 41, 0));
+    });
+    if (sent.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // The sender hangs for good: nothing can end it, so the test ends here.
+        std::fprintf(stderr, "the sender never got its answer\n");
+        std::_Exit(1);
+    }
+    auto [failed, answered] = sent.get();
+    EXPECT_EQ(failed, 0) << "the sender gets 0";
+    EXPECT_EQ(answered, 42) << "and the queue goes on answering";
+    EXPECT_TRUE(PostThreadMessageA(receiverThread, WM_QUIT, 0, 0));
+    receiver.join();
+    EXPECT_EQ(caught, 1);
+    EXPECT_FALSE(inSendAfterwards) << "the send counter is back down";
 }
 
 TEST_F(ThreadTest, MapsAreIndexedAndResolvedSafelyFromManyThreads) {

@@ -72,6 +72,39 @@ LRESULT CALLBACK foreignProc(HWND hWnd, UINT msg, WPARAM w, LPARAM l) {
     return DefWindowProcA(hWnd, msg, w, l);
 }
 
+// A control that remembers the check state it was given.
+class CheckWnd : public CWnd {
+public:
+    LRESULT OnSetCheck(WPARAM wParam, LPARAM) {
+        checked = int(wParam);
+        return 0;
+    }
+    int checked = -1;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CheckWnd, CWnd)
+ON_MESSAGE(0x00F1 /* BM_SETCHECK */, OnSetCheck)
+END_MESSAGE_MAP()
+
+enum : UINT { ID_TOOL_FIRST = 300, ID_TOOL_SAVE = 301, ID_TOOL_LAST = 309, ID_TOOL_NONE = 400 };
+
+// Decides the state of a range of tool commands, as a frame does for its control bars.
+class ToolTarget : public CCmdTarget {
+public:
+    BOOL dirty = FALSE;
+    void OnUpdateTools(CCmdUI* pCmdUI) {
+        pCmdUI->Enable(pCmdUI->m_nID != ID_TOOL_SAVE || dirty);
+        pCmdUI->SetCheck(dirty ? 1 : 0);
+        pCmdUI->SetText(dirty ? "Save*" : "Save");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ToolTarget, CCmdTarget)
+ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, OnUpdateTools)
+END_MESSAGE_MAP()
+
 class WindowTest : public PlatformTest {
 protected:
     void SetUp() override {
@@ -230,6 +263,35 @@ TEST_F(WindowTest, StateCallsActOnTheWindow) {
     ASSERT_TRUE(w.SetMenu(&menu));
     EXPECT_EQ(w.GetMenu(), &menu); // the attached object, not a temporary one
     w.SetMenu(nullptr);
+}
+
+TEST_F(WindowTest, CommandUiOfAControlWindowEnablesChecksAndRenamesIt) {
+    CheckWnd control;
+    ASSERT_TRUE(create(control));
+    ToolTarget target;
+    CCmdUI ui;
+    ui.m_pOther = &control;
+    ui.m_nID = ID_TOOL_SAVE;
+    EXPECT_TRUE(ui.DoUpdate(&target, TRUE));
+    EXPECT_FALSE(control.IsWindowEnabled());
+    EXPECT_EQ(control.checked, 0);
+    CString text;
+    control.GetWindowText(text);
+    EXPECT_EQ(text, CString("Save"));
+
+    target.dirty = TRUE;
+    EXPECT_TRUE(ui.DoUpdate(&target, TRUE));
+    EXPECT_TRUE(control.IsWindowEnabled());
+    EXPECT_EQ(control.checked, 1);
+    control.GetWindowText(text);
+    EXPECT_EQ(text, CString("Save*"));
+
+    // No update handler and no command handler: disabled, unless told to leave it alone.
+    ui.m_nID = ID_TOOL_NONE;
+    EXPECT_FALSE(ui.DoUpdate(&target, FALSE));
+    EXPECT_TRUE(control.IsWindowEnabled());
+    EXPECT_FALSE(ui.DoUpdate(&target, TRUE));
+    EXPECT_FALSE(control.IsWindowEnabled());
 }
 
 } // namespace

@@ -171,7 +171,7 @@ TEST_F(MenuTest, PickingFromTheMenuBarRunsTheBarLoopAndPostsTheCommand) {
 
     clearReceived();
     EXPECT_TRUE(input::pickMenuItem(w, 201));
-    EXPECT_FALSE(input::pickMenuItem(w, 102)) << "grayed";
+    EXPECT_TRUE(input::pickMenuItem(w, 102)) << "grayed: picked, but no command comes";
     EXPECT_FALSE(input::pickMenuItem(w, 999));
     EXPECT_FALSE(input::pickMenuPath(w, "File/Nothing"));
     EXPECT_FALSE(input::pickMenuPath(w, "File/Recent")) << "a pop-up is not a command";

@@ -1,0 +1,45 @@
+// The GTK 4 backend: a GTK window per top-level window, with the window's image as its client
+// area, the window's menu as its menu bar, and the desktop's keyboard, pointer, clipboard and
+// dialogs.
+//
+// Every call is made on the thread that owns the window; the backend reads what it needs there
+// (menus, the image) and hands plain copies to the display thread (DisplayThread), which alone
+// calls GTK. What the person does comes back only through the input API.
+//
+// Implements: create, destroy, show, minimize/restore, raise, activate, geometry, set menu (a
+// menu bar with mnemonics, accelerator texts, separators, submenus, grayed and checked items),
+// popup menus, message boxes, cursors, the desktop's clipboard for text. Other processes:
+// through the desktop shared by the user's processes (DesktopMirror), like the headless backend.
+#pragma once
+
+#include "platform/backend/Backend.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace afx::platform {
+
+// The GTK backend with its display open; null, with the reason in problem, when the display
+// cannot be opened.
+std::unique_ptr<Backend> openGtkBackend(std::string& problem);
+
+namespace gtk {
+
+// What the display shows of a window, as a test asks it (gtk::describeWindow).
+struct ShownWindow {
+    bool visible = false;
+    bool minimized = false;
+    std::string title;
+    int clientWidth = 0, clientHeight = 0;
+    std::vector<std::string> menuBar; // the bar's labels as shown, mnemonics without '&'
+    HMENU menu = nullptr;             // the menu the bar was built from
+};
+
+// Asks the display thread what it shows for a window; false when it shows no such window.
+bool describeWindow(HWND hwnd, ShownWindow& out);
+// The window the backend was last told to activate (null when none).
+HWND shownActiveWindow();
+
+} // namespace gtk
+} // namespace afx::platform
