@@ -1,5 +1,6 @@
 #include "diag/AFXTrace.h"
 
+#include "platform/kernel/File.h"
 #include "platform/kernel/Format.h"
 #include "profile/AFXProfile.h"
 
@@ -11,6 +12,10 @@ namespace {
 
 constexpr std::size_t kTraceBufferSize = 1024;
 constexpr int kComPrimingLineEnds = 55;
+// How long a channel may keep a line waiting before the line is dropped, and how long it gets
+// while it has not taken a line since (a line that fits goes at once).
+constexpr DWORD kChannelPatienceMs = 250;
+constexpr DWORD kStalledPatienceMs = 1;
 const char kLineEnd[] = "\r\n";
 const char kOverflowBanner[] = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n"
                                "!!! Trace buffer overflow !!!\r\n"
@@ -50,7 +55,7 @@ AFXTrace::AFXTrace(const char* pszLogFileName, UINT nFlags)
     : m_strLogFileName(pszLogFileName ? pszLogFileName : ""), m_hComPort(nullptr),
       m_hLogFile(nullptr), m_hConsole(nullptr), m_nFlags(nFlags), m_nBaudRate(0), m_nDataBits(0),
       m_nParity(0), m_nStopBits(0), m_bHeaderWritten(FALSE), m_bComPrimed(FALSE),
-      m_pszLineEnd(kLineEnd) {
+      m_pszLineEnd(kLineEnd), m_bComStalled(FALSE), m_bLogStalled(FALSE) {
     ReadyTraceLock();
     Configure();
 }
@@ -60,6 +65,8 @@ AFXTrace::~AFXTrace() {
         FreeConsole();
     if (m_hLogFile)
         CloseHandle(m_hLogFile);
+    if (m_hComPort)
+        CloseHandle(m_hComPort);
 }
 
 void AFXTrace::Configure() {
@@ -81,6 +88,15 @@ void AFXTrace::Configure() {
     m_nStopBits = profile.ReadInt(1, "ComStopBit", "Debug", nullptr);
     m_strComPort = profile.ReadString("COM1", "ComPort", "Debug", nullptr);
 
+    if ((m_nFlags & AFXTRACE_LOGFILE) && !(m_nFlags & AFXTRACE_SUPPRESS) &&
+        m_strLogFileName.empty()) {
+        static const char kWarning[] =
+            "AFXTrace: the log file is on (LogFile=1) but no file is named (LogFileName in "
+            "section [Debug] of ZQDebug.ini): nothing is logged to a file.\n";
+        DWORD nWritten;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), kWarning, DWORD(sizeof kWarning - 1), &nWritten,
+                  nullptr);
+    }
     if (m_nFlags & AFXTRACE_CONSOLE) {
         AllocConsole();
         m_hConsole = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -97,6 +113,8 @@ void AFXTrace::OpenComPort() {
     if (hPort == INVALID_HANDLE_VALUE)
         return; // missing or held by another: this message goes without it
     m_hComPort = hPort;
+    COMMTIMEOUTS timeouts = {0, 0, 0, 0, m_bComStalled ? kStalledPatienceMs : kChannelPatienceMs};
+    SetCommTimeouts(m_hComPort, &timeouts);
     DCB dcb = {};
     dcb.DCBlength = sizeof dcb;
     if (GetCommState(m_hComPort, &dcb)) {
@@ -107,15 +125,24 @@ void AFXTrace::OpenComPort() {
         SetCommState(m_hComPort, &dcb); // a refused setting leaves the line as it was
     }
     if (!m_bComPrimed) {
-        DWORD nWritten;
-        for (int i = 0; i < kComPrimingLineEnds; ++i)
-            WriteFile(m_hComPort, kLineEnd, 2, &nWritten, nullptr);
+        for (int i = 0; i < kComPrimingLineEnds; ++i) {
+            if (!WriteBounded(m_hComPort, kLineEnd, 2, m_bComStalled))
+                break;
+        }
         m_bComPrimed = TRUE;
     }
 }
 
 void AFXTrace::OpenLogFile() {
-    if (m_hLogFile || !(m_nFlags & AFXTRACE_LOGFILE))
+    if (!(m_nFlags & AFXTRACE_LOGFILE))
+        return;
+    // A log deleted under the program is made anew, and a new file gets its header.
+    if (m_hLogFile && afx::platform::fileLinkCount(m_hLogFile) == 0) {
+        CloseHandle(m_hLogFile);
+        m_hLogFile = nullptr;
+        m_bHeaderWritten = FALSE;
+    }
+    if (m_hLogFile || m_strLogFileName.empty())
         return;
     // Append-only access: every line lands at the file's current end, so two processes (or two
     // trace objects) sharing one log never overwrite each other's lines.
@@ -125,6 +152,8 @@ void AFXTrace::OpenLogFile() {
     if (hFile == INVALID_HANDLE_VALUE)
         return; // the next message tries again
     m_hLogFile = hFile;
+    afx::platform::setWriteTimeLimit(m_hLogFile,
+                                     m_bLogStalled ? kStalledPatienceMs : kChannelPatienceMs);
     if (m_bHeaderWritten)
         return;
     SetFilePointer(m_hLogFile, LONG(GetFileSize(m_hLogFile, nullptr)), nullptr, FILE_BEGIN);
@@ -143,14 +172,65 @@ void AFXTrace::OpenLogFile() {
     m_bHeaderWritten = TRUE;
 }
 
+BOOL AFXTrace::WriteBounded(HANDLE hChannel, const char* pszData, UINT nLength, BOOL& bStalled) {
+    DWORD nWritten = 0;
+    SetLastError(ERROR_SUCCESS);
+    BOOL bOk = WriteFile(hChannel, pszData, nLength, &nWritten, nullptr);
+    if (bOk && nWritten == nLength) {
+        if (bStalled) {
+            bStalled = FALSE;
+            if (hChannel == m_hComPort) {
+                COMMTIMEOUTS timeouts = {0, 0, 0, 0, kChannelPatienceMs};
+                SetCommTimeouts(hChannel, &timeouts);
+            } else {
+                afx::platform::setWriteTimeLimit(hChannel, kChannelPatienceMs);
+            }
+        }
+        return TRUE;
+    }
+    if (!bStalled) {
+        bStalled = TRUE;
+        if (hChannel == m_hComPort) {
+            COMMTIMEOUTS timeouts = {0, 0, 0, 0, kStalledPatienceMs};
+            SetCommTimeouts(hChannel, &timeouts);
+        } else {
+            afx::platform::setWriteTimeLimit(hChannel, kStalledPatienceMs);
+        }
+    }
+    // A serial line whose time ran out may have taken part of a line; the rest must follow
+    // before any other line. A line that failed is not finished: the device has gone wrong.
+    if (hChannel == m_hComPort && bOk && nWritten > 0)
+        m_strComPending.assign(pszData + nWritten, nLength - nWritten);
+    return FALSE;
+}
+
+BOOL AFXTrace::FinishComLine() {
+    if (m_strComPending.empty())
+        return TRUE;
+    std::string strRest;
+    strRest.swap(m_strComPending);
+    if (WriteBounded(m_hComPort, strRest.data(), UINT(strRest.size()), m_bComStalled))
+        return TRUE;
+    if (m_strComPending.empty() && GetLastError() != ERROR_SUCCESS)
+        return FALSE; // the line failed: what is left of it is lost with the device
+    if (m_strComPending.empty())
+        m_strComPending = std::move(strRest); // none of it went this time
+    return FALSE;
+}
+
 void AFXTrace::WriteChannels(const char* pszLine, UINT nLineLength) {
     if (m_nFlags & AFXTRACE_SUPPRESS)
         return;
     DWORD nWritten;
-    if (m_hComPort && !(m_nFlags & AFXTRACE_NOCOM))
-        WriteFile(m_hComPort, pszLine, nLineLength, &nWritten, nullptr);
-    if (m_hLogFile && (m_nFlags & AFXTRACE_LOGFILE))
-        WriteFile(m_hLogFile, pszLine, nLineLength, &nWritten, nullptr);
+    if (m_hComPort && !(m_nFlags & AFXTRACE_NOCOM) && FinishComLine())
+        WriteBounded(m_hComPort, pszLine, nLineLength, m_bComStalled);
+    if (m_hLogFile && (m_nFlags & AFXTRACE_LOGFILE) &&
+        !WriteBounded(m_hLogFile, pszLine, nLineLength, m_bLogStalled) &&
+        GetLastError() == ERROR_NO_DATA) {
+        // The reader of a pipe has gone; the next message opens it again for the next one.
+        CloseHandle(m_hLogFile);
+        m_hLogFile = nullptr;
+    }
     if (m_hConsole && (m_nFlags & AFXTRACE_CONSOLE))
         WriteFile(m_hConsole, pszLine, nLineLength, &nWritten, nullptr);
     OutputDebugStringA(pszLine);
@@ -213,7 +293,9 @@ void AFXTrace::TraceV(const void* pSender, const char* pszFormat, va_list args) 
     strLine += m_pszLineEnd;
     WriteChannels(strLine.c_str(), UINT(strLine.size()));
 
-    CloseComPort();
+    // A line the port took in part keeps the port open until the rest has gone.
+    if (m_strComPending.empty())
+        CloseComPort();
     LeaveCriticalSection(&g_traceLock);
     SetLastError(dwLastError);
 }

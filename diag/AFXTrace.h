@@ -6,6 +6,13 @@
 // One trace object serves the process, reached through the functions at the end of this file.
 // Every message, from every thread and every trace object, is written whole under one
 // process-wide lock, so lines never interleave on any channel.
+//
+// No channel can hold the program up: a serial line or a log file (a FIFO, say) that cannot take
+// a line within a short bound drops that line, and until it takes one again each later line is
+// offered without waiting. A line is never cut: the part of a line that a serial line took is
+// finished before any later line goes there, and the port stays open meanwhile. A log file
+// that is deleted while the program runs is made anew, with a new header, at the next message.
+// With the log channel on and no log file named, a warning goes to standard error once.
 #pragma once
 
 #include "platform/Win32.h"
@@ -84,6 +91,13 @@ public:
 private:
     void OpenComPort();
     void OpenLogFile();
+    // Writes a whole line or drops it; answers whether the channel took it.
+    BOOL WriteBounded(HANDLE hChannel, const char* pszData, UINT nLength, BOOL& bStalled);
+    BOOL FinishComLine();
+
+    BOOL m_bComStalled;
+    BOOL m_bLogStalled;
+    std::string m_strComPending; // the unsent end of a line the serial line took in part
 };
 
 // The process-wide trace object.

@@ -50,7 +50,7 @@ std::shared_ptr<DeviceContext> DeviceContext::memory() {
 }
 
 std::shared_ptr<DeviceContext> DeviceContext::window(HWND hwnd, std::shared_ptr<WindowImage> image,
-                                                     POINT origin, RectList clip) {
+                                                     POINT origin, const RectList& clip) {
     std::shared_ptr<DeviceContext> dc = memory();
     dc->state.bitmap = {};
     dc->hwnd_ = hwnd;

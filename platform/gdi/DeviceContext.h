@@ -92,7 +92,7 @@ public:
 
     static std::shared_ptr<DeviceContext> memory();
     static std::shared_ptr<DeviceContext> window(HWND hwnd, std::shared_ptr<WindowImage> image,
-                                                 POINT origin, RectList clip);
+                                                 POINT origin, const RectList& clip);
 
     bool isMemory() const { return !image_; }
     WindowImage* image() const { return image_.get(); }

@@ -114,6 +114,11 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // The rectangle is taken whichever way round its corners are given.
+    RECT box =
+        lprect ? RECT{std::min(lprect->left, lprect->right), std::min(lprect->top, lprect->bottom),
+                      std::max(lprect->left, lprect->right), std::max(lprect->top, lprect->bottom)}
+               : RECT{0, 0, 0, 0};
     std::lock_guard lock(dc->mutex);
     DcState& s = dc->state;
     std::string_view text = textOf(lpString, int(c));
@@ -156,13 +161,12 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         return TRUE;
     cairo_t* cr = canvas.cr();
     if (options & ETO_OPAQUE)
-        fillColor(canvas, *lprect, s.bkColor);
+        fillColor(canvas, box, s.bkColor);
     if (text.empty())
         return TRUE;
     if (options & ETO_CLIPPED) {
         cairo_save(cr);
-        cairo_rectangle(cr, lprect->left, lprect->top, lprect->right - lprect->left,
-                        lprect->bottom - lprect->top);
+        cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
         cairo_clip(cr);
     }
     if (s.bkMode == OPAQUE)

@@ -1,6 +1,7 @@
 #include "platform/kernel/DebugOutput.h"
 
 #include "platform/base/Errors.h"
+#include "platform/kernel/FileObject.h"
 #include "platform/kernel/RuntimeDir.h"
 
 #include <atomic>
@@ -194,7 +195,8 @@ void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
         if (monitor)
             sendToMonitor(s, lpOutputString, length);
         for (std::size_t done = 0; debugger && done < length;) {
-            ssize_t n = ::write(STDERR_FILENO, lpOutputString + done, length - done);
+            // A debugger's stream that was closed must not take the program with it.
+            ssize_t n = writeWithoutSigpipe(STDERR_FILENO, lpOutputString + done, length - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)

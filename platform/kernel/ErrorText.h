@@ -1,6 +1,7 @@
 // The system's text for an error code. A Win32 code has the text that the C library gives, in
 // the user's locale, for the POSIX error it stands for, ended by "\r\n" as Win32's own texts
-// are; a code with no POSIX counterpart has no text (ERROR_MR_MID_NOT_FOUND).
+// are. Every other code the platform sets (a sharing violation, a bad window handle) has an
+// English text of its own; an unknown code has none (ERROR_MR_MID_NOT_FOUND).
 //
 // FormatMessageA takes its text from the system only (FORMAT_MESSAGE_FROM_SYSTEM) and inserts
 // nothing (FORMAT_MESSAGE_IGNORE_INSERTS is implied); with FORMAT_MESSAGE_ALLOCATE_BUFFER it

@@ -11,6 +11,12 @@
 
 namespace afx::platform {
 
+// Where the platform's own records live in a file's lock space: far beyond any real data, so
+// that no byte-range lock a program sets on its data meets them. CreateFileA's sharing records
+// start at kShareRecordsBase; a profile rewritten in place holds kProfileRewriteByte.
+constexpr off_t kShareRecordsBase = off_t(0x7FFFFFFF00000000LL);
+constexpr off_t kProfileRewriteByte = kShareRecordsBase - 1;
+
 // Sets a lock of `type` (F_RDLCK, F_WRLCK or F_UNLCK) on `length` bytes from `start` (0: to the
 // end of the file and beyond). With `wait` it blocks until the lock is granted. Retried when a
 // signal interrupts it; false, with errno set, when refused or when locking fails.

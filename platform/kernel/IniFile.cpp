@@ -1,5 +1,7 @@
 #include "platform/kernel/IniFile.h"
 
+#include <algorithm>
+
 namespace afx::platform {
 
 namespace {
@@ -93,7 +95,13 @@ void IniFile::parse() {
                 Section section;
                 section.header = section.lastLine = section.lastKey = index;
                 section.name = trim(body.substr(1, close - 1));
-                sectionIndex_.try_emplace(section.name, sections_.size());
+                auto [first, isFirst] = sectionIndex_.try_emplace(section.name, sections_.size());
+                if (!isFirst) {
+                    std::size_t last = first->second;
+                    while (sections_[last].next != kNone)
+                        last = sections_[last].next;
+                    sections_[last].next = sections_.size();
+                }
                 sections_.push_back(std::move(section));
             }
         } else if (std::size_t eq = text.find('='); eq != std::string_view::npos) {
@@ -119,24 +127,27 @@ void IniFile::parse() {
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
     refresh();
-    auto it = sectionIndex_.find(name);
+    auto it = sectionIndex_.find(trim(name));
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 void IniFile::buildKeyIndex() {
     refresh();
-    for (Section& section : sections_) {
+    for (const auto& [name, first] : sectionIndex_) {
+        Section& section = sections_[first];
         section.keys.clear();
-        section.keys.reserve(section.lastLine - section.header);
-        for (std::size_t i = section.header + 1; i <= section.lastLine; ++i) {
-            if (lines_[i].kind == LineKind::Key)
-                section.keys.try_emplace(lines_[i].name, i);
+        for (const Section* part = &section; part; part = nextPart(*part)) {
+            for (std::size_t i = part->header + 1; i <= part->lastLine; ++i) {
+                if (lines_[i].kind == LineKind::Key)
+                    section.keys.try_emplace(lines_[i].name, i);
+            }
         }
     }
     keysIndexed_ = true;
 }
 
 std::optional<std::size_t> IniFile::findKey(const Section& section, std::string_view key) const {
+    key = trim(key);
     if (keysIndexed_) {
         auto it = section.keys.find(key);
         if (it == section.keys.end())
@@ -144,9 +155,11 @@ std::optional<std::size_t> IniFile::findKey(const Section& section, std::string_
         return it->second;
     }
     NoCaseEqual same;
-    for (std::size_t i = section.header + 1; i <= section.lastLine; ++i) {
-        if (lines_[i].kind == LineKind::Key && same(lines_[i].name, key))
-            return i;
+    for (const Section* part = &section; part; part = nextPart(*part)) {
+        for (std::size_t i = part->header + 1; i <= part->lastLine; ++i) {
+            if (lines_[i].kind == LineKind::Key && same(lines_[i].name, key))
+                return i;
+        }
     }
     return std::nullopt;
 }
@@ -178,9 +191,11 @@ std::optional<std::vector<std::string>> IniFile::keyNames(std::string_view secti
         return std::nullopt;
     std::vector<std::string> names;
     NoCaseMap<bool> seen;
-    for (std::size_t i = s->header + 1; i <= s->lastLine; ++i) {
-        if (lines_[i].kind == LineKind::Key && seen.try_emplace(lines_[i].name, true).second)
-            names.emplace_back(lines_[i].name);
+    for (const Section* part = s; part; part = nextPart(*part)) {
+        for (std::size_t i = part->header + 1; i <= part->lastLine; ++i) {
+            if (lines_[i].kind == LineKind::Key && seen.try_emplace(lines_[i].name, true).second)
+                names.emplace_back(lines_[i].name);
+        }
     }
     return names;
 }
@@ -203,6 +218,8 @@ void IniFile::replace(std::size_t at, std::size_t length, std::string_view with)
 }
 
 bool IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
+    section = trim(section);
+    key = trim(key);
     const std::string_view nl = newline();
     const Section* s = findSection(section);
     if (!s) {
@@ -237,24 +254,27 @@ bool IniFile::removeKey(std::string_view section, std::string_view key) {
     const Section* s = findSection(section);
     if (!s)
         return false;
+    key = trim(key);
     NoCaseEqual same;
-    bool changed = false;
-    for (std::size_t i = s->lastLine; i > s->header; --i) {
-        const Line& line = lines_[i];
-        if (line.kind != LineKind::Key)
-            continue;
-        if (!same(line.name, key))
-            continue;
-        text_.erase(line.begin, line.end - line.begin);
-        changed = true;
+    std::vector<const Line*> doomed;
+    for (const Section* part = s; part; part = nextPart(*part)) {
+        for (std::size_t i = part->header + 1; i <= part->lastLine; ++i) {
+            if (lines_[i].kind == LineKind::Key && same(lines_[i].name, key))
+                doomed.push_back(&lines_[i]);
+        }
     }
-    if (changed)
+    // From the end, so that the offsets of the lines still to go stay valid.
+    std::reverse(doomed.begin(), doomed.end());
+    for (const Line* line : doomed)
+        text_.erase(line->begin, line->end - line->begin);
+    if (!doomed.empty())
         stale_ = true;
-    return changed;
+    return !doomed.empty();
 }
 
 bool IniFile::removeSection(std::string_view section) {
     refresh();
+    section = trim(section);
     NoCaseEqual same;
     bool changed = false;
     for (std::size_t i = sections_.size(); i-- > 0;) {

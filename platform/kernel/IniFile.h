@@ -1,9 +1,11 @@
 // The text of one INI file, read into an index of sections and keys and edited in place.
 //
 // Reading: section and key names are matched without regard to (ASCII) case, blanks (spaces and
-// tabs) around names and values are ignored, lines whose first non-blank character is ';' are
-// comments, a value enclosed in a matching pair of quotes (" or ') loses them, and the first
-// matching section, and within it the first matching key, wins. Lines that are neither a section
+// tabs) around names and values are ignored (in the file and in the names asked for alike),
+// lines whose first non-blank character is ';' are comments, a value enclosed in a matching pair
+// of quotes (" or ') loses them. Sections that share a name are one section whose lines are
+// theirs in file order: the first matching key among them wins, lists show every key once, and
+// an edit reaches the key wherever it stands. Lines that are neither a section
 // header, a comment, a blank line nor "key=value" are malformed and skipped, as are keys before
 // the first section header. A UTF-8 byte-order mark at the start is kept and otherwise ignored.
 //
@@ -35,7 +37,7 @@ public:
     // cached file); without it a lookup scans its section, which is all that one write needs.
     void buildKeyIndex();
 
-    // The value of a key in the first section of that name, quotes dropped.
+    // The value of a key in the section of that name, quotes dropped.
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
 
     // The names as they are written in the file, each once (first spelling), in file order;
@@ -43,10 +45,11 @@ public:
     std::vector<std::string> sectionNames() const;
     std::optional<std::vector<std::string>> keyNames(std::string_view section) const;
 
-    // Edits answer whether the text changed. setValue replaces the first matching key of the
-    // first matching section, or adds the key at the end of that section, or adds the section at
-    // the end of the file. removeKey removes every line of that key in the first matching
-    // section; removeSection removes every section of that name with all its lines.
+    // Edits answer whether the text changed; names are written without their surrounding
+    // blanks. setValue replaces the first matching key of the section, or adds the key at the end
+    // of the section's first part, or adds the section at the end of the file. removeKey removes
+    // every line of that key in the section; removeSection removes every part of the section
+    // with all its lines.
     bool setValue(std::string_view section, std::string_view key, std::string_view value);
     bool removeKey(std::string_view section, std::string_view key);
     bool removeSection(std::string_view section);
@@ -78,8 +81,10 @@ private:
         std::size_t lastLine; // last line index that belongs to the section
         std::size_t lastKey;  // last Key or Malformed line, or the header
         std::string_view name;
-        NoCaseMap<std::size_t> keys; // line of the first occurrence of each key, once indexed
+        std::size_t next = kNone;    // the next section of the same name
+        NoCaseMap<std::size_t> keys; // first part only: line of each key's first occurrence
     };
+    static constexpr std::size_t kNone = std::size_t(-1);
 
     void parse();
     // Edits leave the index stale and the next query rebuilds it, so that a write, which needs
@@ -92,7 +97,11 @@ private:
     std::string_view lineText(const Line& line) const {
         return std::string_view(text_).substr(line.begin, line.length);
     }
+    // The first section of that name; the others follow through nextPart.
     const Section* findSection(std::string_view name) const;
+    const Section* nextPart(const Section& section) const {
+        return section.next == kNone ? nullptr : &sections_[section.next];
+    }
     // The line of the first occurrence of a key in a section, or nothing.
     std::optional<std::size_t> findKey(const Section& section, std::string_view key) const;
     std::string_view newline() const;

@@ -1,15 +1,18 @@
 #include "platform/kernel/Profile.h"
 
 #include "platform/base/Errors.h"
+#include "platform/kernel/DurableFile.h"
 #include "platform/kernel/FileLock.h"
 #include "platform/kernel/IniFile.h"
-#include "platform/kernel/RuntimeDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -20,11 +23,13 @@
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h> // NOLINT(modernize-deprecated-headers): POSIX declares clock_gettime here
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace afx::platform {
 
@@ -52,6 +57,11 @@ std::string windowsDirectory() {
 bool isBareName(std::string_view name) {
     return name.find('/') == std::string_view::npos;
 }
+
+// A write that rewrites the file in place holds this byte of the file itself, and a reader
+// waits for it, so that nobody reads a half-rewritten file. Writes that replace the file never
+// take it.
+constexpr off_t kInPlaceByte = kProfileRewriteByte;
 
 // What identifies one version of a file's contents, as far as stat can tell.
 struct FileStamp {
@@ -87,19 +97,6 @@ bool readAll(int fd, std::string& out) {
             return true;
         out.append(buf, std::size_t(n));
     }
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(std::size_t(n));
-    }
-    return true;
 }
 
 class UniqueFd {
@@ -146,6 +143,12 @@ public:
         if (!S_ISREG(st.st_mode)) {
             files_.erase(path);
             SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        // Where locks are not kept, a rewrite in place is the only time a read can go wrong.
+        if (setFileLock(fd.get(), F_RDLCK, true, kInPlaceByte, 1) && ::fstat(fd.get(), &st) != 0) {
+            files_.erase(path);
+            setLastErrorFromErrno();
             return nullptr;
         }
         std::string text;
@@ -246,7 +249,52 @@ bool writable(LPCSTR section, LPCSTR key, LPCSTR value) {
     return !(value && hasLineBreak(value));
 }
 
-// The cross-process lock of one profile file, held while the object lives.
+// Files beside a profile (its lock, its temporaries) carry its name where that fits the file
+// system's limit on a name, and otherwise a prefix of it and a hash of the whole, so that every
+// name the file system takes can be written. Two names that share a hashed form merely share a
+// lock.
+std::string besideName(const std::string& dir, const std::string& base, std::size_t extra) {
+    long max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    const std::size_t limit = max > 0 ? std::size_t(max) : NAME_MAX;
+    const std::size_t room = limit > extra + 24 ? limit - extra : 24;
+    if (base.size() <= room)
+        return base;
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a: the same in every process
+    for (char c : base) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return base.substr(0, room - 17) + "~" + hex;
+}
+
+// ".<name>.lock" and ".<name>.tmp-<pid>-<n>": one dot before, the longest suffix after.
+constexpr std::size_t kLockExtra = 1 + 5;
+constexpr std::size_t kTemporaryExtra = 1 + 5 + 10 + 1 + 10;
+
+std::string lockPath(const std::string& dir, const std::string& base) {
+    return dir + "/." + besideName(dir, base, kLockExtra) + ".lock";
+}
+
+std::string temporaryPrefix(const std::string& dir, const std::string& base) {
+    return "." + besideName(dir, base, kTemporaryExtra) + ".tmp-";
+}
+
+// Who may write the profile may open its lock, and nobody else: a reader of the lock could
+// hold a read lock that stalls every writer.
+mode_t lockModeFor(mode_t profileMode) {
+    mode_t mode = 0600;
+    if (profileMode & S_IWGRP)
+        mode |= 0060;
+    if (profileMode & S_IWOTH)
+        mode |= 0006;
+    return mode;
+}
+
+// The cross-process lock of one profile file, held while the object lives: an
+// open-file-description lock on a file beside it, so that every writer of the file, whatever
+// its runtime directory or user, meets the same lock.
 class ProfileLock {
 public:
     ProfileLock() = default;
@@ -257,55 +305,117 @@ public:
     ProfileLock(const ProfileLock&) = delete;
     ProfileLock& operator=(const ProfileLock&) = delete;
 
-    bool acquire(const struct stat& dir, std::string_view fileName) {
-        auto area = runtimeDirectory("profile");
-        if (!area)
+    bool acquire(const std::string& path) {
+        // Opening an existing lock without O_CREAT, so that a lock another user made in a
+        // sticky directory is still usable where the kernel refuses O_CREAT on it.
+        for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+            fd_ = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd_ < 0 && errno == ENOENT) {
+                fd_ =
+                    ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                if (fd_ < 0 && errno == EEXIST)
+                    continue;
+            }
+            if (fd_ < 0)
+                break;
+        }
+        if (fd_ < 0) {
+            SetLastError(errno == ELOOP ? ERROR_ACCESS_DENIED : win32ErrorFromErrno(errno));
             return false;
-        std::string name = *area + "/" + std::to_string(dir.st_dev) + "-" +
-                           std::to_string(dir.st_ino) + "-" + encodeFileName(fileName);
-        fd_ = openPrivateFile(name, O_RDWR | O_CREAT);
-        if (fd_ < 0)
+        }
+        if (::fstat(fd_, &stat_) != 0 || !S_ISREG(stat_.st_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);
             return false;
-        if (!setFileLock(fd_, F_WRLCK, true)) {
+        }
+        if (!setFileLock(fd_, F_WRLCK, true, 0, 1)) {
             setLastErrorFromErrno();
             return false;
         }
         return true;
     }
 
+    // A lock of ours follows the profile's writers, who may change with the profile's mode.
+    void admitWritersOf(const struct stat& profile) {
+        if (fd_ < 0 || stat_.st_uid != ::geteuid())
+            return;
+        const mode_t wanted = lockModeFor(profile.st_mode);
+        if ((stat_.st_mode & 07777) != wanted)
+            (void)::fchmod(fd_, wanted);
+        if (stat_.st_gid != profile.st_gid)
+            (void)!::fchown(fd_, uid_t(-1), profile.st_gid); // only for a group of ours
+    }
+
 private:
     int fd_ = -1;
+    struct stat stat_ {};
 };
 
 std::atomic<unsigned> g_temporaryCounter{0};
 
-// Writes `text` to a new file in `dir`, synced, with the permissions (and, where allowed, the
-// owner) of the file it will replace; answers its name, or nothing with the last error set.
+bool isMemberOf(gid_t group) {
+    if (group == ::getegid())
+        return true;
+    int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    auto groups = std::vector<gid_t>(std::size_t(count));
+    count = ::getgroups(count, groups.data());
+    if (count <= 0)
+        return false;
+    groups.resize(std::size_t(count));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// Whether a new file put in the old one's place by rename would lose something of it: another
+// owner or a group we cannot give, a second link that would keep the old text, an access
+// list. Such a file is rewritten in place.
+bool renameWouldLoseAttributes(int fd, const struct stat& st) {
+    const bool privileged = ::geteuid() == 0;
+    if (st.st_uid != ::geteuid() && !privileged)
+        return true;
+    if (st.st_gid != ::getegid() && !privileged && !isMemberOf(st.st_gid))
+        return true;
+    if (st.st_nlink > 1)
+        return true;
+    return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0;
+}
+
+// Writes `text` to a new file in `dir`, synced, made with the mode, owner and group of the file
+// it will replace (the mode is never wider than that at any moment); answers its name, or
+// nothing with the last error set.
 std::optional<std::string> writeTemporary(const std::string& dir, const std::string& base,
                                           std::string_view text,
                                           const std::optional<struct stat>& original) {
-    const std::string prefix = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-";
+    const std::string prefix =
+        dir + "/" + temporaryPrefix(dir, base) + std::to_string(::getpid()) + "-";
+    // A new file gets what any new file gets, 0666 less the umask; a replacement starts at its
+    // original's mode less the umask and is widened to exactly that mode once its owner is set.
+    const mode_t mode = original ? original->st_mode & 07777 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = prefix + std::to_string(g_temporaryCounter++);
-        // 0666 less the umask is what a new file would get; an existing file's mode is copied.
         UniqueFd fd(
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!fd) {
             if (errno == EEXIST)
                 continue;
             setLastErrorFromErrno();
             return std::nullopt;
         }
-        if (original && (original->st_uid != ::geteuid() || original->st_gid != ::getegid()))
-            (void)!::fchown(fd.get(), original->st_uid, original->st_gid); // only root may
-        bool ok = (!original || ::fchmod(fd.get(), original->st_mode & 0777) == 0) &&
-                  writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
-        if (ok) {
-            int closed = ::close(fd.release());
-            ok = closed == 0;
+        bool ok = true;
+        if (original) {
+            const bool foreign = original->st_uid != ::geteuid() || original->st_gid != ::getegid();
+            ok = (!foreign || ::fchown(fd.get(), original->st_uid, original->st_gid) == 0) &&
+                 ::fchmod(fd.get(), mode) == 0;
+        }
+        ok = ok && writeFully(fd.get(), text);
+        if (!ok)
+            setLastErrorFromErrno();
+        ok = ok && syncFileData(fd.get());
+        if (ok && ::close(fd.release()) != 0) {
+            setLastErrorFromErrno();
+            ok = false;
         }
         if (!ok) {
-            setLastErrorFromErrno();
             ::unlink(name.c_str());
             return std::nullopt;
         }
@@ -313,6 +423,27 @@ std::optional<std::string> writeTemporary(const std::string& dir, const std::str
     }
     SetLastError(ERROR_CANNOT_MAKE);
     return std::nullopt;
+}
+
+// Rewrites the open file with `text` and syncs it. Only under the in-place byte, so that no
+// reader sees the file midway.
+bool rewriteInPlace(int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            setLastErrorFromErrno();
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    if (::ftruncate(fd, off_t(text.size())) != 0) {
+        setLastErrorFromErrno();
+        return false;
+    }
+    return syncFileData(fd);
 }
 
 // A writer that died between making its temporary file and renaming it left that file behind.
@@ -329,7 +460,7 @@ void removeStaleTemporaries(const std::string& dir, const std::string& base) {
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return;
-    const std::string prefix = "." + base + ".tmp-";
+    const std::string prefix = temporaryPrefix(dir, base);
     while (const dirent* entry = ::readdir(d)) {
         std::string_view name(entry->d_name);
         if (!name.starts_with(prefix))
@@ -380,9 +511,9 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         }
         target = resolved;
     }
-    std::size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string dir = directoryOf(target);
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     struct stat dirStat;
     if (::stat(dir.c_str(), &dirStat) != 0) {
         SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
@@ -400,14 +531,19 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     }
 
     ProfileLock lock;
-    if (!lock.acquire(dirStat, base))
+    if (!lock.acquire(lockPath(dir, base)))
         return FALSE;
     removeStaleTemporaries(dir, base);
 
     std::string text;
     std::optional<struct stat> original;
+    bool inPlace = false;
     // Non-blocking, so that a pipe or device where the file should be is refused, not waited on.
-    UniqueFd fd(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (!fd && (errno == EACCES || errno == EISDIR)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     if (fd) {
         if (::fstat(fd.get(), &st) != 0) {
             setLastErrorFromErrno();
@@ -415,9 +551,13 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         }
         // A file nobody may write is read-only for everyone, the superuser included, as a file
         // with the read-only attribute is.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
-            ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
             SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        inPlace = renameWouldLoseAttributes(fd.get(), st);
+        if (inPlace && !setFileLock(fd.get(), F_WRLCK, true, kInPlaceByte, 1)) {
+            setLastErrorFromErrno();
             return FALSE;
         }
         if (!readAll(fd.get(), text)) {
@@ -438,18 +578,26 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
-    auto temporary = writeTemporary(dir, base, ini.text(), original);
-    if (!temporary)
-        return FALSE;
-    if (auto hook = g_writeHook.load())
-        hook(*temporary);
-    if (::rename(temporary->c_str(), target.c_str()) != 0) {
-        setLastErrorFromErrno();
-        ::unlink(temporary->c_str());
-        return FALSE;
+    if (inPlace) {
+        if (!rewriteInPlace(fd.get(), ini.text()))
+            return FALSE;
+    } else {
+        auto temporary = writeTemporary(dir, base, ini.text(), original);
+        if (!temporary)
+            return FALSE;
+        if (auto hook = g_writeHook.load())
+            hook(*temporary);
+        if (!renameDurably(*temporary, target)) {
+            ::unlink(temporary->c_str()); // gone already if only the directory failed to sync
+            return FALSE;
+        }
     }
     cache().forget(path);
     cache().forget(target);
+    if (!original && ::stat(target.c_str(), &st) == 0)
+        original = st;
+    if (original)
+        lock.admitWritersOf(*original);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

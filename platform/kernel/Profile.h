@@ -10,16 +10,20 @@
 // the file's last change (a same-size rewrite inside one clock tick would look unchanged).
 //
 // A write is read-modify-write under a cross-process lock: an open-file-description lock on a
-// lock file in the runtime directory's "profile" area, named after the device and inode of the
-// file's directory and the file's name, so that every spelling of the path shares one lock. It
-// lives there rather than beside the file so that the configuration directory holds only the
-// user's own files, and because that directory is private, no other user can hold the lock or
-// plant a link in its place. The new text goes to a temporary file in the same directory, which
-// is synced and renamed over the old one: a crash leaves the old file or the new one, never a
-// torn one. The file keeps its permissions and every line that the write does not concern, byte
-// for byte. A write whose section, key or value would not read back as written (a line break
-// anywhere, '=' in a key or a key that starts like a comment or a header, ']' in a section name)
-// is refused with ERROR_INVALID_PARAMETER and changes nothing.
+// lock file beside the profile (".<name>.lock", or a shortened name with a hash where the full
+// one would be too long), so that every writer of the file shares one lock whatever its runtime
+// directory or user. The lock file opens only for those who may write the profile. Readers take
+// no lock and need no write access to the directory. The new text goes to a temporary file in
+// the same directory, made with the file's mode, owner and group, synced and renamed over the
+// old one, and the directory is synced after: a crash leaves the old file or the new one, never
+// a torn one, and a write that answered TRUE survives a power cut. A file whose owner or group
+// the writer cannot give to a new file, with more than one link or with an access list, is
+// rewritten in place instead, under a lock on the file itself that readers wait for. The file
+// keeps every line that the write does not concern, byte for byte. Section and key names are
+// matched and written without their surrounding blanks. A write whose section, key or value would
+// not read back as written (a line break anywhere, '=' in a key or a key that starts like a
+// comment or a header, ']' in a section name) is refused with ERROR_INVALID_PARAMETER and
+// changes nothing.
 #pragma once
 
 #include "platform/base/Types.h"

@@ -1,10 +1,12 @@
 #include "platform/kernel/Serial.h"
 
+#include "platform/kernel/File.h"
 #include "platform/kernel/FileObject.h"
 
 #include <cerrno>
 #include <cstring>
 #include <termios.h>
+#include <unistd.h>
 
 using namespace afx::platform;
 
@@ -46,6 +48,20 @@ DWORD speedRate(speed_t code) {
 int lineOf(HANDLE h) {
     auto file = findKernelObjectAs<FileObject>(h);
     return file ? file->fd() : -1;
+}
+
+// The port behind a handle, made a serial line if it was not one yet; null, with the last error
+// set, for a handle that names no terminal.
+std::shared_ptr<FileObject> portOf(HANDLE h) {
+    auto file = findKernelObjectAs<FileObject>(h);
+    if (!file)
+        return nullptr;
+    if (!::isatty(file->fd())) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return nullptr;
+    }
+    makeSerialLine(*file);
+    return file;
 }
 
 // The bits of the termios that the block sets; after applying them the line must show them.
@@ -117,9 +133,10 @@ BOOL WINAPI GetCommState(HANDLE hFile, LPDCB lpDCB) {
 }
 
 BOOL WINAPI SetCommState(HANDLE hFile, LPDCB lpDCB) {
-    int fd = lineOf(hFile);
-    if (fd < 0)
+    auto port = portOf(hFile);
+    if (!port)
         return FALSE;
+    const int fd = port->fd();
     auto refuse = [] {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -215,6 +232,42 @@ BOOL WINAPI SetCommState(HANDLE hFile, LPDCB lpDCB) {
             return FALSE;
         }
         return refuse();
+    }
+    return TRUE;
+}
+
+BOOL WINAPI GetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) {
+    auto file = findKernelObjectAs<FileObject>(hFile);
+    if (!file)
+        return FALSE;
+    if (!::isatty(file->fd())) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    if (!lpCommTimeouts) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const TransferTimeouts t = file->timeouts();
+    *lpCommTimeouts = {t.readInterval, t.readMultiplier, t.readConstant, t.writeMultiplier,
+                       t.writeConstant};
+    return TRUE;
+}
+
+BOOL WINAPI SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) {
+    auto port = portOf(hFile);
+    if (!port)
+        return FALSE;
+    if (!lpCommTimeouts) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const COMMTIMEOUTS& c = *lpCommTimeouts;
+    if (!port->setTimeouts({c.ReadIntervalTimeout, c.ReadTotalTimeoutMultiplier,
+                            c.ReadTotalTimeoutConstant, c.WriteTotalTimeoutMultiplier,
+                            c.WriteTotalTimeoutConstant})) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
     }
     return TRUE;
 }

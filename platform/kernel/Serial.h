@@ -1,5 +1,6 @@
-// Serial lines: the device-control block over termios. A port handle comes from CreateFileA
-// ("COMn" or the path of a terminal device).
+// Serial lines: the device-control block over termios, and the time limits of transfers. A port
+// handle comes from CreateFileA ("COMn" or the path of a terminal device); setting a terminal up
+// with SetCommState or SetCommTimeouts makes it a port (binary transfer) if it was not one.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -74,3 +75,24 @@ BOOL WINAPI GetCommState(HANDLE hFile, LPDCB lpDCB);
 // unknown parity, 1.5 stop bits with other than 5 data bits, 2 stop bits with 5, or any setting
 // the driver silently declines (a pseudo-terminal, for one, keeps 8 bits without parity).
 BOOL WINAPI SetCommState(HANDLE hFile, LPDCB lpDCB);
+
+#ifndef MAXDWORD
+#define MAXDWORD 0xffffffff
+#endif
+
+typedef struct _COMMTIMEOUTS {
+    DWORD ReadIntervalTimeout;
+    DWORD ReadTotalTimeoutMultiplier;
+    DWORD ReadTotalTimeoutConstant;
+    DWORD WriteTotalTimeoutMultiplier;
+    DWORD WriteTotalTimeoutConstant;
+} COMMTIMEOUTS, *LPCOMMTIMEOUTS;
+
+// The time limits of ReadFile and WriteFile on a port, in milliseconds. A write may take
+// WriteTotalTimeoutMultiplier per byte plus WriteTotalTimeoutConstant, and then ends with fewer
+// bytes written (TRUE, the count tells); zero for both means no limit. Reads follow the same
+// rule with their own members, ReadIntervalTimeout bounds the gap between two bytes, and MAXDWORD
+// with zero totals returns at once with what has arrived. All zero (the state of a port just
+// opened) waits for the device. ERROR_INVALID_FUNCTION for a handle that is no terminal.
+BOOL WINAPI GetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts);
+BOOL WINAPI SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -11,8 +12,10 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -458,6 +461,170 @@ TEST_F(Trace, ConsoleChannelWritesToTheTerminalAndFreesTheConsole) {
     EXPECT_TRUE(
         std::regex_match(out, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d on the console\r\n)")))
         << out;
+}
+
+// Whether a channel's bytes are whole lines of the trace (ending in "\r\n", each a stamp and a
+// message "thread T message M" padded with x), bar blank lines; answers how many there were.
+int wholeLines(const std::string& channel, const std::string& name) {
+    const std::regex whole(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d thread \d message \d+ x+)");
+    int count = 0;
+    std::size_t pos = 0;
+    while (pos < channel.size()) {
+        auto end = channel.find("\r\n", pos);
+        EXPECT_NE(end, std::string::npos) << name << ": a cut line at the end";
+        if (end == std::string::npos)
+            break;
+        std::string line = channel.substr(pos, end - pos);
+        pos = end + 2;
+        if (line.empty())
+            continue; // the serial line's priming
+        EXPECT_TRUE(std::regex_match(line, whole)) << name << ": " << line;
+        ++count;
+    }
+    return count;
+}
+
+// Traces from several threads at once; false when the tracing did not end within the time
+// (then `unblock` has been called so that the threads can end).
+bool traceFromThreads(AFXTrace& trace, int threads, int messages,
+                      const std::function<void()>& unblock) {
+    auto done = std::async(std::launch::async, [&] {
+        std::vector<std::thread> all;
+        for (int t = 0; t < threads; ++t) {
+            all.emplace_back([&trace, t, messages] {
+                for (int m = 0; m < messages; ++m)
+                    trace.Trace("thread %d message %d %s", t, m, std::string(900, 'x').c_str());
+            });
+        }
+        for (auto& th : all)
+            th.join();
+    });
+    if (done.wait_for(20s) == std::future_status::ready)
+        return true;
+    unblock();
+    done.wait();
+    return false;
+}
+
+// A serial line that nobody reads holds no thread up: lines it cannot take are dropped, the log
+// file gets every line, and what the line did take is whole lines only.
+TEST_F(Trace, ASerialLineNobodyReadsDropsLinesAndHoldsNobodyUp) {
+    PseudoTerminal pty;
+    std::string log = temp().file("serial.log");
+    settings("ComOutput=1\nComPort=" + pty.slavePath() + "\n");
+    AFXTrace trace(log.c_str(), AFXTRACE_LOGFILE);
+    trace.Trace("thread 0 message 0 %s", "xx"); // the line is primed and set up
+    // Fill the line so that it takes nothing more.
+    std::string filler;
+    int flags = fcntl(pty.slave(), F_GETFL);
+    fcntl(pty.slave(), F_SETFL, flags | O_NONBLOCK);
+    for (const std::string block(256, '#'); ::write(pty.slave(), block.data(), 256) > 0;)
+        filler += block;
+    fcntl(pty.slave(), F_SETFL, flags);
+
+    std::string serial;
+    auto drainAll = [&] {
+        for (std::string more; !(more = pty.drain(100ms)).empty();)
+            serial += more;
+    };
+    ASSERT_TRUE(traceFromThreads(trace, 4, 50, drainAll)) << "tracing hung on the serial line";
+    // Room for part of a line: what the line takes is finished before any other line goes.
+    serial += pty.read(300, 2s);
+    ASSERT_TRUE(traceFromThreads(trace, 1, 20, drainAll));
+    drainAll();
+    ASSERT_TRUE(traceFromThreads(trace, 1, 5, drainAll));
+    drainAll();
+
+    std::string content = read(log);
+    auto body = content.find(kSeparator, kSeparator.size()) + kSeparator.size();
+    EXPECT_EQ(wholeLines(content.substr(body), "log file"), 1 + 4 * 50 + 20 + 5)
+        << "the log file got every line";
+    // After the filler, whatever the line took is whole lines, the last five among them.
+    auto afterFiller = serial.rfind('#');
+    ASSERT_NE(afterFiller, std::string::npos);
+    EXPECT_GE(wholeLines(serial.substr(afterFiller + 1), "serial line"), 5);
+}
+
+// A log file that is a FIFO whose reader has stopped reading holds no thread up either.
+TEST_F(Trace, AFifoLogNobodyReadsDropsWholeLinesAndHoldsNobodyUp) {
+    std::string fifo = temp().file("trace.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string content;
+    auto drainFifo = [&] {
+        char buf[65536];
+        for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;)
+            content.append(buf, std::size_t(n));
+    };
+    {
+        AFXTrace trace(fifo.c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+        EXPECT_TRUE(traceFromThreads(trace, 4, 200, drainFifo)) << "tracing hung on the FIFO";
+        drainFifo();
+        EXPECT_EQ(heard().size(), 4u * 200u) << "the debugger stream got every line";
+        trace.Trace("thread 9 message 9 %s", "xx");
+        drainFifo();
+    }
+    ::close(reader);
+    ASSERT_GT(content.size(), 3 * kSeparator.size());
+    auto body = content.find(kSeparator, kSeparator.size()) + kSeparator.size();
+    int lines = wholeLines(content.substr(body), "fifo");
+    EXPECT_LT(lines, 4 * 200) << "a FIFO's buffer cannot hold them all";
+    EXPECT_NE(content.find("thread 9 message 9 xx\r\n"), std::string::npos)
+        << "a line that fits goes at once";
+}
+
+// A log file deleted while the program runs is made anew, with its header, at the next message.
+TEST_F(Trace, ADeletedLogFileIsMadeAnewWithItsHeader) {
+    std::string log = temp().file("deleted.log");
+    AFXTrace trace(log.c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+    trace.Trace("before");
+    ASSERT_EQ(::unlink(log.c_str()), 0);
+    trace.Trace("after");
+    trace.Trace("later");
+    std::string content = read(log);
+    ASSERT_EQ(content.rfind(kSeparator + "Log Date: ", 0), 0u) << content;
+    EXPECT_EQ(content.find("before"), std::string::npos);
+    auto lines = heard();
+    ASSERT_EQ(lines.size(), 3u);
+    auto body = content.find(kSeparator, kSeparator.size()) + kSeparator.size();
+    EXPECT_EQ(content.substr(body), lines[1] + lines[2]);
+}
+
+AFX_CHILD_MAIN(traceWithSettings) {
+    // args: the file that takes standard error
+    int err = ::open(args.at(0).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || ::dup2(err, STDERR_FILENO) < 0)
+        return 2;
+    AFXTrace trace(nullptr, 0);
+    trace.Trace("message");
+    return 0;
+}
+
+// The log channel turned on without a file to log to says so on standard error, once.
+TEST_F(Trace, ALogChannelWithoutAFileWarnsOnStandardError) {
+    struct Case {
+        std::string settings;
+        bool warns;
+    } cases[] = {
+        {"LogFile=1\nComOutput=0\n", true},
+        {"LogFile=1\nComOutput=0\nLogFileName=\n", true},
+        {"LogFile=1\nComOutput=0\nLogFileName=" + temp().file("named.log") + "\n", false},
+        {"LogFile=0\nComOutput=0\n", false},
+    };
+    for (const auto& c : cases) {
+        settings(c.settings);
+        std::string err = temp().file("stderr.txt");
+        afx::test::ChildProcess child("traceWithSettings", {err});
+        ASSERT_EQ(child.wait(), 0);
+        std::string text = read(err);
+        if (c.warns) {
+            EXPECT_NE(text.find("LogFileName"), std::string::npos) << c.settings;
+            EXPECT_EQ(text.find("LogFileName"), text.rfind("LogFileName")) << "once";
+        } else {
+            EXPECT_EQ(text, "") << c.settings;
+        }
+    }
 }
 
 } // namespace

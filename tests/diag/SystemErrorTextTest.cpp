@@ -40,7 +40,7 @@ TEST_F(SystemErrorText, AKnownCodeGivesTheSystemsTextWithItsLineBreak) {
 }
 
 TEST_F(SystemErrorText, AnUnknownCodeGivesAnEmptyTextAndTheCodeUnchanged) {
-    for (DWORD code : {DWORD(ERROR_INVALID_WINDOW_HANDLE), DWORD(0xDEADBEEF)}) {
+    for (DWORD code : {DWORD(0xDEADBEEF), DWORD(0x2000FFFF)}) {
         std::string text = "stale";
         EXPECT_EQ(GetSystemErrorText(code, text), code);
         EXPECT_EQ(text, "");
@@ -53,9 +53,15 @@ TEST_F(SystemErrorText, AnUnknownCodeGivesAnEmptyTextAndTheCodeUnchanged) {
 
 TEST_F(SystemErrorText, ReportLastErrorShowsTheCodeThatWasCurrentWhenCalled) {
     afx::platform::clearMessageBoxes();
-    // The second code has no text, so fetching it sets a last error of its own.
-    for (DWORD code : {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_INVALID_WINDOW_HANDLE)}) {
-        std::string expected = code == ERROR_ACCESS_DENIED ? systemText(EACCES) : "";
+    // The second code is the platform's own, the third unknown: fetching its text sets a last
+    // error of its own.
+    for (DWORD code :
+         {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_SHARING_VIOLATION), DWORD(0xDEADBEEF)}) {
+        std::string expected = code == ERROR_ACCESS_DENIED ? systemText(EACCES)
+                               : code == ERROR_SHARING_VIOLATION
+                                   ? "The process cannot access the file because it is being "
+                                     "used by another process.\r\n"
+                                   : "";
         afx::platform::queueMessageBoxAnswer(IDCANCEL);
         afx::platform::queueMessageBoxAnswer(IDRETRY);
         DWORD stored = 0;
@@ -73,11 +79,14 @@ TEST_F(SystemErrorText, ReportLastErrorShowsTheCodeThatWasCurrentWhenCalled) {
         EXPECT_EQ(std::string(ctext), expected);
     }
     auto boxes = afx::platform::shownMessageBoxes();
-    ASSERT_EQ(boxes.size(), 4u);
+    ASSERT_EQ(boxes.size(), 6u);
     EXPECT_EQ(boxes[0].text, systemText(EACCES));
     EXPECT_EQ(boxes[0].type, UINT(MB_OKCANCEL | MB_ICONHAND));
     EXPECT_EQ(boxes[1].type, UINT(MB_RETRYCANCEL));
-    EXPECT_EQ(boxes[2].text, "") << "a code without text shows an empty box";
+    EXPECT_EQ(boxes[2].text, "The process cannot access the file because it is being used by "
+                             "another process.\r\n")
+        << "a sharing violation has its text";
+    EXPECT_EQ(boxes[4].text, "") << "only an unknown code shows an empty box";
     afx::platform::clearMessageBoxes();
 }
 

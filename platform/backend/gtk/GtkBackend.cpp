@@ -4,6 +4,7 @@
 #include "platform/backend/gtk/DisplayThread.h"
 #include "platform/backend/gtk/GtkKeys.h"
 #include "platform/backend/gtk/GtkMenus.h"
+#include "platform/backend/gtk/GtkX11.h"
 #include "platform/gdi/WindowImage.h"
 #include "platform/kernel/Process.h"
 #include "platform/user/DisplayInput.h"
@@ -35,6 +36,7 @@ struct TopWindow {
     GtkWidget* area = nullptr;
     cairo_surface_t* frame = nullptr; // the last presented image of the client area
     int width = 0, height = 0;        // the client size afxkit last knew of
+    int x = 0, y = 0;                 // where afxkit placed the client area on the screen
     bool minimized = false;
     HMENU menu = nullptr;
     MenuList barItems;
@@ -144,6 +146,14 @@ int barHeight(TopWindow& top) {
 void applySize(TopWindow& top) {
     gtk_window_set_default_size(GTK_WINDOW(top.window), std::max(1, top.width),
                                 std::max(1, top.height) + barHeight(top));
+}
+
+// GTK leaves placement to the window manager; on X11 afxkit's position is asked for directly,
+// so that a window appears where the program put it (the manager may still decide otherwise).
+// Wayland places windows itself.
+void applyPosition(TopWindow& top) {
+    if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(top.window)))
+        moveX11Surface(surface, top.x, std::max(0, top.y - barHeight(top)));
 }
 
 // The person resized the window: afxkit learns the new client size through the input API.
@@ -275,8 +285,14 @@ void popupClosed(GtkPopover* popover, gpointer data) {
     answerSession(*session, 0);
     if (TopWindow* top = shownWindow(session->hwnd); top && top->popup == GTK_WIDGET(popover))
         top->popup = nullptr;
-    // Destroyed once GTK is done with the signal.
-    g_idle_add_once([](gpointer widget) { gtk_widget_unparent(GTK_WIDGET(widget)); }, popover);
+    // Let go once GTK is done with the signal (unless its window took it down first).
+    g_idle_add_once(
+        [](gpointer widget) {
+            if (gtk_widget_get_parent(GTK_WIDGET(widget)))
+                gtk_widget_unparent(GTK_WIDGET(widget));
+            g_object_unref(widget);
+        },
+        g_object_ref(popover));
 }
 
 void freeHolder(gpointer data, GClosure*) {
@@ -441,6 +457,7 @@ void surfaceStateChanged(GObject* object, GParamSpec*, gpointer data) {
 void windowRealized(GtkWidget* widget, gpointer data) {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
     g_signal_connect(surface, "notify::state", G_CALLBACK(surfaceStateChanged), data);
+    applyPosition(*static_cast<TopWindow*>(data));
 }
 
 void createShown(const BackendWindow& made, const std::string& icon) {
@@ -448,6 +465,8 @@ void createShown(const BackendWindow& made, const std::string& icon) {
     top->hwnd = made.hwnd;
     top->width = std::max<LONG>(1, made.rect.right - made.rect.left);
     top->height = std::max<LONG>(1, made.rect.bottom - made.rect.top);
+    top->x = made.rect.left;
+    top->y = made.rect.top;
     top->window = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(top->window), made.title.c_str());
     if (!icon.empty())
@@ -491,8 +510,11 @@ void destroyShown(HWND hwnd) {
     if (it == shown().windows.end())
         return;
     TopWindow& top = *it->second;
-    if (top.popup)
-        gtk_popover_popdown(GTK_POPOVER(top.popup));
+    if (GtkWidget* popup = top.popup) {
+        gtk_popover_popdown(GTK_POPOVER(popup));
+        if (gtk_widget_get_parent(popup))
+            gtk_widget_unparent(popup);
+    }
     if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(top.window)))
         g_signal_handlers_disconnect_by_data(surface, &top);
     g_signal_handlers_disconnect_by_data(top.window, &top);
@@ -746,13 +768,21 @@ public:
     void moveWindow(HWND hwnd, const RECT& client) override {
         int width = std::max<LONG>(1, client.right - client.left);
         int height = std::max<LONG>(1, client.bottom - client.top);
-        display_.post([hwnd, width, height] {
+        int x = client.left, y = client.top;
+        display_.post([hwnd, width, height, x, y] {
             TopWindow* top = shownWindow(hwnd);
-            if (!top || (top->width == width && top->height == height))
+            if (!top)
                 return;
-            top->width = width;
-            top->height = height;
-            applySize(*top);
+            if (top->x != x || top->y != y) {
+                top->x = x;
+                top->y = y;
+                applyPosition(*top);
+            }
+            if (top->width != width || top->height != height) {
+                top->width = width;
+                top->height = height;
+                applySize(*top);
+            }
         });
     }
 
@@ -946,6 +976,36 @@ private:
     DisplayThread& display_;
 };
 
+// A widget's rectangle in the coordinates of a native widget's surface.
+RECT boundsIn(GtkWidget* widget, GtkWidget* native) {
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(widget, native, &bounds))
+        return RECT{};
+    double dx = 0, dy = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(native), &dx, &dy);
+    auto left = LONG(bounds.origin.x + dx), top = LONG(bounds.origin.y + dy);
+    return RECT{left, top, left + LONG(bounds.size.width), top + LONG(bounds.size.height)};
+}
+
+// The items of an open pop-up, in the coordinates of its window's surface.
+void describePopup(GtkWidget* popover, std::vector<std::pair<std::string, RECT>>& out) {
+    RECT inPopover{};
+    GtkWidget* box = gtk_popover_get_child(GTK_POPOVER(popover));
+    int px = gdk_popup_get_position_x(GDK_POPUP(gtk_native_get_surface(GTK_NATIVE(popover))));
+    int py = gdk_popup_get_position_y(GDK_POPUP(gtk_native_get_surface(GTK_NATIVE(popover))));
+    for (GtkWidget* child = gtk_widget_get_first_child(box); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (!GTK_IS_BUTTON(child))
+            continue;
+        GtkWidget* row = gtk_button_get_child(GTK_BUTTON(child));
+        GtkWidget* text = gtk_widget_get_next_sibling(gtk_widget_get_first_child(row));
+        inPopover = boundsIn(child, popover);
+        out.emplace_back(gtk_label_get_text(GTK_LABEL(text)),
+                         RECT{inPopover.left + px, inPopover.top + py, inPopover.right + px,
+                              inPopover.bottom + py});
+    }
+}
+
 } // namespace
 
 bool describeWindow(HWND hwnd, ShownWindow& out) {
@@ -965,9 +1025,21 @@ bool describeWindow(HWND hwnd, ShownWindow& out) {
         out.clientHeight = gtk_widget_get_height(top->area);
         out.menu = top->menu;
         out.menuBar.clear();
-        for (GtkWidget* button : top->barButtons)
+        out.menuBarItems.clear();
+        for (GtkWidget* button : top->barButtons) {
             out.menuBar.emplace_back(
                 gtk_label_get_text(GTK_LABEL(gtk_button_get_child(GTK_BUTTON(button)))));
+            out.menuBarItems.push_back(boundsIn(button, top->window));
+        }
+        RECT area = boundsIn(top->area, top->window);
+        out.clientX = area.left;
+        out.clientY = area.top;
+        out.openMenu.clear();
+        // Once laid out: a pop-up is mapped a frame before its items have a place.
+        if (top->popup && gtk_widget_get_mapped(top->popup) && gtk_widget_get_width(top->popup) > 0)
+            describePopup(top->popup, out.openMenu);
+        if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(top->window)))
+            out.xid = x11WindowOf(surface);
     });
     return found;
 }

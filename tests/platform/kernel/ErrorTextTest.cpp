@@ -29,19 +29,12 @@ TEST_F(ErrorText, AKnownCodeGivesTheCLibrarysTextWithItsLineBreak) {
         int err;
     } cases[] = {{ERROR_FILE_NOT_FOUND, ENOENT},
                  {ERROR_ACCESS_DENIED, EACCES},
-                 {ERROR_SHARING_VIOLATION, 0}, // no POSIX counterpart
                  {ERROR_DISK_FULL, ENOSPC},
                  {ERROR_SUCCESS, 0}};
     for (const auto& c : cases) {
         char* text = reinterpret_cast<char*>(1);
         DWORD n = FormatMessageA(kFlags, nullptr, c.code, 0x400, reinterpret_cast<LPSTR>(&text), 0,
                                  nullptr);
-        if (c.err == 0 && c.code != ERROR_SUCCESS) {
-            EXPECT_EQ(n, 0u);
-            EXPECT_EQ(text, nullptr);
-            EXPECT_EQ(GetLastError(), DWORD(ERROR_MR_MID_NOT_FOUND));
-            continue;
-        }
         ASSERT_NE(text, nullptr) << c.code;
         std::string expected = cText(c.err) + "\r\n";
         EXPECT_EQ(std::string(text), expected);
@@ -51,8 +44,108 @@ TEST_F(ErrorText, AKnownCodeGivesTheCLibrarysTextWithItsLineBreak) {
     EXPECT_EQ(afx::platform::liveLocalBlockCount(), blocks);
 }
 
+// Every code the platform sets has a text, the ones without a POSIX counterpart included, so a
+// program reporting its last error never shows an empty box.
+TEST_F(ErrorText, EveryCodeThePlatformSetsHasAText) {
+    const DWORD codes[] = {ERROR_INVALID_FUNCTION,
+                           ERROR_FILE_NOT_FOUND,
+                           ERROR_PATH_NOT_FOUND,
+                           ERROR_TOO_MANY_OPEN_FILES,
+                           ERROR_ACCESS_DENIED,
+                           ERROR_INVALID_HANDLE,
+                           ERROR_NOT_ENOUGH_MEMORY,
+                           ERROR_INVALID_DATA,
+                           ERROR_OUTOFMEMORY,
+                           ERROR_INVALID_DRIVE,
+                           ERROR_NOT_SAME_DEVICE,
+                           ERROR_NO_MORE_FILES,
+                           ERROR_WRITE_PROTECT,
+                           ERROR_BAD_UNIT,
+                           ERROR_NOT_READY,
+                           ERROR_BAD_COMMAND,
+                           ERROR_CRC,
+                           ERROR_BAD_LENGTH,
+                           ERROR_SEEK,
+                           ERROR_WRITE_FAULT,
+                           ERROR_READ_FAULT,
+                           ERROR_GEN_FAILURE,
+                           ERROR_SHARING_VIOLATION,
+                           ERROR_LOCK_VIOLATION,
+                           ERROR_HANDLE_EOF,
+                           ERROR_HANDLE_DISK_FULL,
+                           ERROR_NOT_SUPPORTED,
+                           ERROR_FILE_EXISTS,
+                           ERROR_CANNOT_MAKE,
+                           ERROR_INVALID_PARAMETER,
+                           ERROR_BROKEN_PIPE,
+                           ERROR_OPEN_FAILED,
+                           ERROR_BUFFER_OVERFLOW,
+                           ERROR_DISK_FULL,
+                           ERROR_CALL_NOT_IMPLEMENTED,
+                           ERROR_SEM_TIMEOUT,
+                           ERROR_INSUFFICIENT_BUFFER,
+                           ERROR_INVALID_NAME,
+                           ERROR_MOD_NOT_FOUND,
+                           ERROR_PROC_NOT_FOUND,
+                           ERROR_NEGATIVE_SEEK,
+                           ERROR_DIR_NOT_EMPTY,
+                           ERROR_BUSY,
+                           ERROR_ALREADY_EXISTS,
+                           ERROR_FILENAME_EXCED_RANGE,
+                           ERROR_NO_DATA,
+                           ERROR_MORE_DATA,
+                           ERROR_WAIT_NO_CHILDREN,
+                           ERROR_DIRECTORY,
+                           ERROR_NOT_OWNER,
+                           ERROR_TOO_MANY_POSTS,
+                           ERROR_OPERATION_ABORTED,
+                           ERROR_IO_INCOMPLETE,
+                           ERROR_IO_PENDING,
+                           ERROR_NOACCESS,
+                           ERROR_INVALID_FLAGS,
+                           ERROR_NO_TOKEN,
+                           ERROR_BAD_DEVICE,
+                           ERROR_CANCELLED,
+                           ERROR_CONNECTION_REFUSED,
+                           ERROR_PRIVILEGE_NOT_HELD,
+                           ERROR_INVALID_WINDOW_HANDLE,
+                           ERROR_INVALID_MENU_HANDLE,
+                           ERROR_INVALID_CURSOR_HANDLE,
+                           ERROR_INVALID_ACCEL_HANDLE,
+                           ERROR_WINDOW_OF_OTHER_THREAD,
+                           ERROR_CLASS_ALREADY_EXISTS,
+                           ERROR_CLASS_DOES_NOT_EXIST,
+                           ERROR_CLASS_HAS_WINDOWS,
+                           ERROR_INVALID_INDEX,
+                           ERROR_INVALID_ICON_HANDLE,
+                           ERROR_CLIPBOARD_NOT_OPEN,
+                           ERROR_INVALID_THREAD_ID,
+                           ERROR_NON_MDICHILD_WINDOW,
+                           ERROR_TIMEOUT,
+                           ERROR_RESOURCE_DATA_NOT_FOUND,
+                           ERROR_RESOURCE_TYPE_NOT_FOUND,
+                           ERROR_RESOURCE_NAME_NOT_FOUND,
+                           ERROR_RESOURCE_LANG_NOT_FOUND,
+                           ERROR_MR_MID_NOT_FOUND,
+                           ERROR_CANT_RESOLVE_FILENAME,
+                           ERROR_POSSIBLE_DEADLOCK};
+    for (DWORD code : codes) {
+        char buf[512];
+        DWORD n =
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, buf, sizeof buf, nullptr);
+        ASSERT_GT(n, 2u) << code;
+        EXPECT_EQ(std::string(buf + n - 2), "\r\n") << code;
+    }
+    char buf[512];
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_SHARING_VIOLATION, 0, buf,
+                             sizeof buf, nullptr),
+              0u);
+    EXPECT_STREQ(buf, "The process cannot access the file because it is being used by another "
+                      "process.\r\n");
+}
+
 TEST_F(ErrorText, CodesWithoutATextAndBadRequestsGiveNone) {
-    for (DWORD code : {DWORD(ERROR_INVALID_WINDOW_HANDLE), DWORD(0x12345678), DWORD(0xFFFFFFFF)}) {
+    for (DWORD code : {DWORD(0x12345678), DWORD(0xFFFFFFFF)}) {
         char* text = nullptr;
         EXPECT_EQ(
             FormatMessageA(kFlags, nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr),

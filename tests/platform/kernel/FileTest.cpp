@@ -1,9 +1,13 @@
 #include "platform/kernel/Kernel.h"
 #include "tests/support/PlatformTest.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -261,6 +265,95 @@ TEST_F(Files, AnExclusiveOpenHoldsAgainstOtherProcesses) {
     CloseHandle(h);
     ChildProcess admitted("openShared", {path()});
     EXPECT_EQ(admitted.wait(), 0);
+}
+
+AFX_CHILD_MAIN(openWriteOnlyTwice) {
+    // args: file [uid]: as that user (when given), opens the file for writing without sharing
+    // twice; answers 0 when the second open is refused as a sharing violation.
+    if (args.size() > 1 && ::setuid(uid_t(std::atoi(args[1].c_str()))) != 0)
+        return 2;
+    HANDLE first =
+        CreateFileA(args[0].c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (first == INVALID_HANDLE_VALUE)
+        return 3;
+    HANDLE second =
+        CreateFileA(args[0].c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD error = GetLastError();
+    CloseHandle(first);
+    if (second != INVALID_HANDLE_VALUE) {
+        CloseHandle(second);
+        return 4;
+    }
+    return error == ERROR_SHARING_VIOLATION ? 0 : 5;
+}
+
+// A file its writers may not read still holds its exclusive opens: write-only opens keep their
+// sharing records as any other open does.
+TEST_F(Files, AnExclusiveWriteOnlyOpenHoldsOnAFileWithoutReadPermission) {
+    put(path(), "data");
+    ASSERT_EQ(::chmod(path().c_str(), 0222), 0);
+    std::vector<std::string> args = {path()};
+    if (::geteuid() == 0) {
+        // The superuser reads every file; an ordinary user meets the missing read bit.
+        constexpr uid_t kUser = 4245;
+        ASSERT_EQ(::chown(path().c_str(), kUser, gid_t(-1)), 0);
+        ASSERT_EQ(::chmod(temp().path().c_str(), 0711), 0);
+        args.push_back(std::to_string(kUser));
+    }
+    ChildProcess child("openWriteOnlyTwice", args);
+    EXPECT_EQ(child.wait(), 0);
+
+    // Write-only and read-write opens see each other's records too.
+    ::chmod(path().c_str(), 0600);
+    HANDLE writer = CreateFileA(path().c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    HANDLE second = CreateFileA(path().c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(second, INVALID_HANDLE_VALUE) << "two writers that share writing";
+    EXPECT_EQ(CreateFileA(path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE)
+        << "a reader where the writers deny reading";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    CloseHandle(second);
+    CloseHandle(writer);
+}
+
+AFX_CHILD_MAIN(writeToGoneReaders) {
+    // args: fifo. Writes to a FIFO and to standard output after their readers have gone; the
+    // process must live and see ERROR_NO_DATA each time. Answers 0 when it did.
+    int reader = ::open(args.at(0).c_str(), O_RDONLY | O_NONBLOCK);
+    HANDLE fifo = CreateFileA(args[0].c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (reader < 0 || fifo == INVALID_HANDLE_VALUE)
+        return 2;
+    ::close(reader);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0 || ::dup2(pipeFds[1], STDOUT_FILENO) < 0)
+        return 3;
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    int failures = 0;
+    for (HANDLE h : {fifo, GetStdHandle(STD_OUTPUT_HANDLE)}) {
+        DWORD n = 99;
+        SetLastError(0);
+        if (WriteFile(h, "line\n", 5, &n, nullptr) || GetLastError() != ERROR_NO_DATA || n != 0)
+            ++failures;
+    }
+    CloseHandle(fifo);
+    sigset_t pending;
+    sigpending(&pending);
+    return failures == 0 && !sigismember(&pending, SIGPIPE) ? 0 : 4;
+}
+
+// A program whose output goes to a pipe that was closed (run as "prog | head") lives on: the
+// write fails with the system's error instead of SIGPIPE killing the process.
+TEST_F(Files, AWriteToAReaderThatHasGoneFailsAndThePipeSignalsNothing) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    ChildProcess child("writeToGoneReaders", {path("fifo")});
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(child.signalled(), 0);
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -88,7 +92,7 @@ TEST_F(Profile, LookupsFollowTheIniRules) {
         {"Debug", "noequals", std::nullopt},
         {"Debug", "", "emptykey"},
         {"Debug", "dup", "first"},
-        {"Debug", "other", std::nullopt}, // only the first [Debug] counts
+        {"Debug", "other", "shadowed"}, // both [Debug] sections are one
         {"Second", "dup", "third"},
         {"Second", "hidden", std::nullopt},
         {"Second", ";hidden", std::nullopt},
@@ -149,7 +153,7 @@ TEST_F(Profile, StringsAreCutToTheBufferWithATerminatingZero) {
 TEST_F(Profile, NullNamesListSectionsAndKeys) {
     writeFile(ini(), "[One]\na=1\nB=2\na=3\n[two]\n[ONE]\nc=4\n");
     EXPECT_EQ(readString(ini(), nullptr, nullptr), std::string("One\0two\0", 8));
-    EXPECT_EQ(readString(ini(), "one", nullptr), std::string("a\0B\0", 4));
+    EXPECT_EQ(readString(ini(), "one", nullptr), std::string("a\0B\0c\0", 6));
     // Cut lists still end in two zeros.
     char buf[6];
     EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, ini().c_str()), 4u);
@@ -230,13 +234,43 @@ TEST_F(Profile, WritesKeepTheRestOfTheFileByteForByte) {
     }
 }
 
-TEST_F(Profile, RemovingReachesEveryCopy) {
-    writeFile(ini(), "[A]\nk=1\nk=2\nj=3\n[B]\nk=4\n[a]\nk=5\n");
+// Sections that share a name are one section to reads, writes and removals alike: whatever a
+// read can see, a write changes and a removal removes, and nothing it cannot see is touched.
+TEST_F(Profile, RepeatedSectionsAreOneSection) {
+    const std::string file = "[A]\nk=1\nk=2\nj=3\n[B]\nk=4\n[a]\nk=5\nm=6\n";
+    writeFile(ini(), file);
+    EXPECT_EQ(readString(ini(), "A", "k"), "1");
+    EXPECT_EQ(readString(ini(), "A", "m"), "6");
+    EXPECT_EQ(readString(ini(), "a", nullptr), std::string("k\0j\0m\0", 6));
+
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "m", "7", ini().c_str()));
+    EXPECT_EQ(readFile(ini()), "[A]\nk=1\nk=2\nj=3\n[B]\nk=4\n[a]\nk=5\nm=7\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "n", "8", ini().c_str()));
+    EXPECT_EQ(readFile(ini()), "[A]\nk=1\nk=2\nj=3\nn=8\n[B]\nk=4\n[a]\nk=5\nm=7\n");
+
+    writeFile(ini(), file);
     ASSERT_TRUE(WritePrivateProfileStringA("a", "K", nullptr, ini().c_str()));
-    EXPECT_EQ(readFile(ini()), "[A]\nj=3\n[B]\nk=4\n[a]\nk=5\n");
+    EXPECT_EQ(readFile(ini()), "[A]\nj=3\n[B]\nk=4\n[a]\nm=6\n");
     EXPECT_EQ(readString(ini(), "A", "k"), "<default>");
     ASSERT_TRUE(WritePrivateProfileStringA("A", nullptr, nullptr, ini().c_str()));
     EXPECT_EQ(readFile(ini()), "[B]\nk=4\n");
+    EXPECT_EQ(readString(ini(), "A", nullptr), "");
+}
+
+// Blanks around names are no part of them, in the file or in a call, so a padded name reaches
+// the key it names and no other line is written.
+TEST_F(Profile, PaddedNamesReachTheKeyTheyName) {
+    writeFile(ini(), "[S]\nk=1\n");
+    ASSERT_TRUE(WritePrivateProfileStringA(" S ", "\tk ", "2", ini().c_str()));
+    EXPECT_EQ(readFile(ini()), "[S]\nk=2\n");
+    ASSERT_TRUE(WritePrivateProfileStringA(" T\t", " j ", "3", ini().c_str()));
+    EXPECT_EQ(readFile(ini()), "[S]\nk=2\n[T]\nj=3\n");
+    EXPECT_EQ(readString(ini(), " T ", " j "), "3");
+    EXPECT_EQ(readString(ini(), "T", "j"), "3");
+    EXPECT_EQ(GetPrivateProfileIntA(" S", "k\t", 0, ini().c_str()), 2u);
+    ASSERT_TRUE(WritePrivateProfileStringA("S ", " k", nullptr, ini().c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("  T", nullptr, nullptr, ini().c_str()));
+    EXPECT_EQ(readFile(ini()), "[S]\n");
 }
 
 TEST_F(Profile, NamesAndValuesThatWouldWriteOtherLinesAreRefused) {
@@ -309,11 +343,12 @@ TEST_F(Profile, WritesKeepPermissionsAndFollowLinks) {
     ASSERT_EQ(::stat(ini().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(readFile(ini()), "[S]\nk=2\n");
-    // No temporary file is left behind.
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(temp().path()))
-        ++entries;
-    EXPECT_EQ(entries, 4); // runtime, config, test.ini, link.ini
+    // No temporary file is left behind; the lock stays beside the file.
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(temp().path()))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{".test.ini.lock", "config", "link.ini", "runtime",
+                                            "test.ini"}));
 }
 
 // A rewrite in place that keeps the size and puts the modification time back can only be seen
@@ -476,6 +511,223 @@ TEST_F(Profile, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
         UINT n = GetPrivateProfileIntA("S", "n", -1, ini().c_str());
         ASSERT_EQ(text, "[S]\npad=" + pad + "\nn=" + std::to_string(n) + "\n");
     }
+}
+
+} // namespace
+
+namespace {
+
+AFX_CHILD_MAIN(profileWriteWithRuntime) {
+    // args: runtime-dir file section prefix count
+    ::setenv("XDG_RUNTIME_DIR", args[0].c_str(), 1);
+    int count = std::atoi(args[4].c_str());
+    for (int i = 0; i < count; ++i) {
+        std::string key = args[3] + std::to_string(i);
+        if (!WritePrivateProfileStringA(args[2].c_str(), key.c_str(), std::to_string(i).c_str(),
+                                        args[1].c_str()))
+            return 1;
+    }
+    return 0;
+}
+
+// A desktop login and a service job have runtime directories of their own; they still write
+// one file, and the lock that keeps their keys is the file's, not the runtime directory's.
+TEST_F(Profile, WritersWithDifferentRuntimeDirectoriesLoseNoKey) {
+    constexpr int kCount = 150;
+    const std::string runA = temp().file("run-a"), runB = temp().file("run-b");
+    ASSERT_EQ(::mkdir(runA.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(runB.c_str(), 0700), 0);
+    {
+        afx::test::ChildProcess a("profileWriteWithRuntime",
+                                  {runA, ini(), "S", "a", std::to_string(kCount)});
+        afx::test::ChildProcess b("profileWriteWithRuntime",
+                                  {runB, ini(), "S", "b", std::to_string(kCount)});
+        ASSERT_EQ(a.wait(120s), 0);
+        ASSERT_EQ(b.wait(120s), 0);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        for (const char* prefix : {"a", "b"}) {
+            std::string key = prefix + std::to_string(i);
+            EXPECT_EQ(GetPrivateProfileIntA("S", key.c_str(), -1, ini().c_str()), UINT(i)) << key;
+        }
+    }
+
+    // A directory nobody may write to still gives its files to readers.
+    const std::string shut = temp().file("shut");
+    ASSERT_EQ(::mkdir(shut.c_str(), 0700), 0);
+    writeFile(shut + "/f.ini", "[S]\nk=1\n");
+    ASSERT_EQ(::chmod(shut.c_str(), 0555), 0);
+    EXPECT_EQ(readString(shut + "/f.ini", "S", "k"), "1");
+    ::chmod(shut.c_str(), 0700);
+}
+
+// Every name the file system takes can be written, however long or however far from ASCII, and
+// names that differ only past the length a lock name can carry stay apart.
+TEST_F(Profile, TheLongestNamesCanBeWritten) {
+    std::string accented;
+    for (int i = 0; i < 125; ++i)
+        accented += "\xC3\xA9"; // é
+    const std::string names[] = {std::string(251, 'x') + ".ini", std::string(251, 'x') + ".INI",
+                                 accented + ".ini"};
+    for (const auto& name : names) {
+        SetLastError(0);
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "k", name.substr(250).c_str(),
+                                               temp().file(name).c_str()))
+            << GetLastError();
+    }
+    for (const auto& name : names)
+        EXPECT_EQ(readString(temp().file(name), "S", "k"), name.substr(250));
+    for (const auto& entry : std::filesystem::directory_iterator(temp().path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
+}
+
+// The system calls a child makes while it runs an entry point of this binary, as strace reports
+// them, or nothing where strace is missing.
+std::optional<std::vector<std::string>> traceChild(const std::string& log, const std::string& entry,
+                                                   const std::vector<std::string>& args) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        return std::nullopt;
+    afx::test::ChildCommand command(entry, args);
+    std::vector<const char*> argv = {"strace",
+                                     "-f",
+                                     "-qq",
+                                     "-o",
+                                     log.c_str(),
+                                     "-e",
+                                     "trace=openat,rename,renameat,renameat2,fsync,fdatasync",
+                                     "--"};
+    for (char* const* a = command.argv(); *a; ++a)
+        argv.push_back(*a);
+    argv.push_back(nullptr);
+    // The leak checker cannot run under a tracer; the traced child goes without it.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            environment.emplace_back(*e);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                          (asan && *asan ? ":" : "") + "detect_leaks=0");
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execve("/usr/bin/strace", const_cast<char* const*>(argv.data()), envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The result of a traced call ("= 5"), or -1.
+int callResult(const std::string& line) {
+    auto at = line.rfind("= ");
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 2);
+}
+
+// A write that answers TRUE has reached the disk, the new name included: the file's data is
+// synced before the rename and the directory after it. The temporary file is created with the
+// final mode, so the new text is never open to more readers than the old.
+TEST_F(Profile, AWriteReachesTheDiskWithTheFilesMode) {
+    writeFile(ini(), "[S]\nk=1\n");
+    ASSERT_EQ(::chmod(ini().c_str(), 0600), 0);
+    const mode_t mask = ::umask(0);
+    auto calls = traceChild(temp().file("strace.log"), "profileWrite", {ini(), "S", "k", "2"});
+    ::umask(mask);
+    if (!calls)
+        GTEST_SKIP() << "strace cannot trace here";
+    EXPECT_EQ(readString(ini(), "S", "k"), "2");
+
+    const std::string temporaryPrefix = "\"" + temp().path() + "/.test.ini.tmp-";
+    int temporaryFd = -1, dirFd = -1;
+    bool fileSynced = false, renamed = false, dirSynced = false;
+    for (const auto& line : *calls) {
+        if (line.find("openat(") != std::string::npos &&
+            line.find(temporaryPrefix) != std::string::npos &&
+            line.find("O_CREAT") != std::string::npos) {
+            EXPECT_NE(line.find(", 0600)"), std::string::npos) << line;
+            temporaryFd = callResult(line);
+        } else if (!renamed &&
+                   line.find("fsync(" + std::to_string(temporaryFd) + ")") != std::string::npos) {
+            fileSynced = true;
+        } else if (line.find("rename") != std::string::npos &&
+                   line.find(temporaryPrefix) != std::string::npos) {
+            renamed = callResult(line) == 0;
+        } else if (renamed &&
+                   line.find("openat(AT_FDCWD, \"" + temp().path() + "\"") != std::string::npos) {
+            dirFd = callResult(line);
+        } else if (renamed && dirFd >= 0 &&
+                   line.find("fsync(" + std::to_string(dirFd) + ")") != std::string::npos) {
+            dirSynced = true;
+        }
+    }
+    EXPECT_GE(temporaryFd, 0);
+    EXPECT_TRUE(fileSynced);
+    EXPECT_TRUE(renamed);
+    EXPECT_TRUE(dirSynced) << "the directory is synced after the rename";
+}
+
+AFX_CHILD_MAIN(profileWriteAs) {
+    // args: uid gid file section key value: writes as that user, a member of that group only
+    const auto uid = uid_t(std::atoi(args[0].c_str()));
+    const auto gid = gid_t(std::atoi(args[1].c_str()));
+    if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+        return 2;
+    return WritePrivateProfileStringA(args[3].c_str(), args[4].c_str(), args[5].c_str(),
+                                      args[2].c_str())
+               ? 0
+               : 1;
+}
+
+// A file shared by a group keeps its owner, group and mode when another member writes it, and a
+// file with a second link is rewritten where it is, so both names see the new text.
+TEST_F(Profile, AWriteKeepsTheFilesOwnerGroupAndLinks) {
+    writeFile(ini(), "[S]\nk=1\n");
+    ASSERT_EQ(::link(ini().c_str(), ini("other.ini").c_str()), 0);
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "2", ini().c_str()));
+    EXPECT_EQ(readFile(ini("other.ini")), "[S]\nk=2\n");
+    struct stat st;
+    ASSERT_EQ(::stat(ini().c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "changing users needs the superuser";
+    constexpr uid_t kOwner = 4242, kMember = 4243;
+    constexpr gid_t kGroup = 4244;
+    const std::string shared = temp().file("shared");
+    ASSERT_EQ(::chmod(temp().path().c_str(), 0711), 0);
+    ASSERT_EQ(::mkdir(shared.c_str(), 0770), 0);
+    ASSERT_EQ(::chown(shared.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0770), 0);
+    const std::string file = shared + "/team.ini";
+    writeFile(file, "[S]\nk=1\n");
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    for (int i = 2; i <= 3; ++i) {
+        afx::test::ChildProcess child(
+            "profileWriteAs",
+            {std::to_string(kMember), std::to_string(kGroup), file, "S", "k", std::to_string(i)});
+        ASSERT_EQ(child.wait(), 0) << "write " << i;
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kOwner);
+        EXPECT_EQ(st.st_gid, kGroup);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+        EXPECT_EQ(readFile(file), "[S]\nk=" + std::to_string(i) + "\n");
+    }
+    // The owner writes the same file after the member, through the same lock.
+    afx::test::ChildProcess owner(
+        "profileWriteAs", {std::to_string(kOwner), std::to_string(kGroup), file, "S", "j", "4"});
+    ASSERT_EQ(owner.wait(), 0);
+    EXPECT_EQ(readFile(file), "[S]\nk=3\nj=4\n");
 }
 
 } // namespace

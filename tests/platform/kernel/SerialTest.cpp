@@ -33,6 +33,9 @@ TEST_F(SerialLine, CarriesBytesUnchangedBothWays) {
 
     HANDLE port = openPort();
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    DCB dcb{};
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    ASSERT_TRUE(SetCommState(port, &dcb)) << "setting the terminal up makes it a port";
     DWORD n = 0;
     ASSERT_TRUE(WriteFile(port, "a\r\nb\n", 5, &n, nullptr));
     EXPECT_EQ(n, 5u);
@@ -155,6 +158,94 @@ TEST_F(SerialLine, CommStateNeedsATerminal) {
     CloseHandle(h);
     EXPECT_FALSE(GetCommState(h, &dcb));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+bool cooked(const termios& t) {
+    return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_oflag & OPOST);
+}
+
+AFX_CHILD_MAIN(openOwnTerminal) {
+    // args: the path of the child's own terminal. Opens it as /dev/tty and by its path, and
+    // sets the first up as a port, as a program might by mistake.
+    for (const char* name : {"/dev/tty", args.at(0).c_str()}) {
+        HANDLE h =
+            CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return 10;
+        DCB dcb{};
+        if (GetCommState(h, &dcb))
+            SetCommState(h, &dcb);
+        CloseHandle(h);
+    }
+    return 0;
+}
+
+// Opening a terminal by its path leaves it as its user set it; the controlling terminal is never
+// switched to binary transfer, not even when a program sets it up as a port.
+TEST_F(SerialLine, OnlyPortsAreMadeBinary) {
+    termios t = line();
+    t.c_oflag |= OPOST | ONLCR;
+    t.c_lflag |= ICANON | ECHO;
+    tcsetattr(pty_.slave(), TCSANOW, &t);
+
+    HANDLE plain = openPort();
+    ASSERT_NE(plain, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(cooked(line())) << "a terminal opened by path stays as it was";
+    CloseHandle(plain);
+
+    EXPECT_EQ(pty_.runChild("openOwnTerminal", {pty_.slavePath()}), 0);
+    EXPECT_TRUE(cooked(line())) << "the controlling terminal stays as it was";
+}
+
+// A port's time limits bound a write that the line cannot take: it ends with the bytes the line
+// took, and a read with nothing to read ends when its time is up.
+TEST_F(SerialLine, TimeLimitsBoundTransfers) {
+    HANDLE port = openPort();
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    COMMTIMEOUTS none{};
+    ASSERT_TRUE(GetCommTimeouts(port, &none));
+    EXPECT_EQ(none.WriteTotalTimeoutConstant, 0u);
+    COMMTIMEOUTS limits{0, 0, 100, 0, 100};
+    ASSERT_TRUE(SetCommTimeouts(port, &limits));
+    COMMTIMEOUTS back{};
+    ASSERT_TRUE(GetCommTimeouts(port, &back));
+    EXPECT_EQ(back.ReadTotalTimeoutConstant, 100u);
+    EXPECT_EQ(back.WriteTotalTimeoutConstant, 100u);
+
+    // Nobody reads the master, so the line fills.
+    const std::string block(4 << 20, 'x');
+    auto start = std::chrono::steady_clock::now();
+    DWORD n = 0;
+    EXPECT_TRUE(WriteFile(port, block.data(), DWORD(block.size()), &n, nullptr));
+    EXPECT_GT(n, 0u);
+    EXPECT_LT(n, block.size());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    pty_.drain(std::chrono::milliseconds(100));
+
+    char buf[16];
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+    ASSERT_EQ(::write(pty_.master(), "abc", 3), 3);
+    EXPECT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(std::string(buf, n), "abc") << "what arrived within the time";
+
+    COMMTIMEOUTS immediate{MAXDWORD, 0, 0, 0, 0};
+    ASSERT_TRUE(SetCommTimeouts(port, &immediate));
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    CloseHandle(port);
+
+    std::string file = temp().file("plain");
+    HANDLE h =
+        CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    EXPECT_FALSE(SetCommTimeouts(h, &limits));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_FUNCTION));
+    CloseHandle(h);
 }
 
 } // namespace

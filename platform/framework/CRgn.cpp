@@ -1,0 +1,3 @@
+#include "platform/framework/CRgn.h"
+
+IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
