@@ -3,6 +3,7 @@
 #include "examples/demo/DemoApp.h"
 #include "examples/demo/DemoFrame.h"
 #include "examples/demo/DemoIds.h"
+#include "platform/backend/Backend.h"
 #include "platform/user/Desktop.h"
 #include "platform/user/Input.h"
 
@@ -30,7 +31,9 @@ constexpr DWORD kStepTimeoutMs = 5000;
 
 DemoFront::DemoFront(DemoApp& app, Mode mode) : app_(app), mode_(mode) {
     if (mode_ == Mode::Automatic)
-        mode_ = ::isatty(STDIN_FILENO) ? Mode::Interactive : Mode::Tour;
+        mode_ = afx::platform::hasDisplay() ? Mode::Window
+                : ::isatty(STDIN_FILENO)    ? Mode::Interactive
+                                            : Mode::Tour;
 }
 
 DemoFront::~DemoFront() {
@@ -39,6 +42,10 @@ DemoFront::~DemoFront() {
 
 void DemoFront::Start() {
     uiThread_ = GetCurrentThreadId();
+    if (mode_ == Mode::Window) {
+        std::printf("afxdemo: on the display; close the window or pick File > Exit to end\n");
+        return; // the person drives it
+    }
     // Keeps the loop coming back to idle time while a step waits for something that arrives
     // without a message of its own (a child process ending).
     ticker_ = std::thread([this] {
@@ -93,6 +100,8 @@ bool DemoFront::reaped(pid_t& child, const char* what) {
 }
 
 bool DemoFront::Execute() const {
+    if (mode_ == Mode::Window)
+        return false;
     if (mode_ == Mode::Tour)
         return runTour();
     return runInteractive();

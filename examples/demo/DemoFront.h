@@ -18,7 +18,8 @@ class DemoApp;
 
 class DemoFront : public AFXIdleFunction {
 public:
-    enum class Mode { Automatic, Tour, Interactive };
+    // Window: on a display, driven by the person at it.
+    enum class Mode { Automatic, Tour, Interactive, Window };
 
     DemoFront(DemoApp& app, Mode mode);
     ~DemoFront() override;
