@@ -63,8 +63,8 @@ LPCTSTR AFXAPI AfxGetAppName() {
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
     : m_pszAppName(nullptr), m_pszExeName(nullptr), m_pszProfileName(nullptr),
-      m_pszRegistryKey(nullptr), m_hInstance(nullptr),
-      m_lpCmdLine(nullptr), m_nCmdShow(SW_SHOWNORMAL), m_nMaxMRU(0), m_nNumPreviewPages(0) {
+      m_pszRegistryKey(nullptr), m_hInstance(nullptr), m_lpCmdLine(nullptr),
+      m_nCmdShow(SW_SHOWNORMAL), m_nMaxMRU(0), m_nNumPreviewPages(0) {
     // The process has one application object: a second one leaves the first in charge.
     CWinApp* expected = nullptr;
     if (theApp.compare_exchange_strong(expected, this)) {
@@ -198,7 +198,7 @@ BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* p
             return FALSE;
     *pBytes = UINT(length / 2);
     *ppData = new BYTE[*pBytes];
-    for (UINT i = 0; i < *pBytes; ++i)
+    for (std::size_t i = 0; i < *pBytes; ++i)
         (*ppData)[i] = BYTE((text[int(2 * i)] - 'A') | ((text[int(2 * i + 1)] - 'A') << 4));
     return TRUE;
 }
@@ -209,7 +209,7 @@ BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE 
         return FALSE;
     CString text;
     LPTSTR p = text.GetBufferSetLength(int(nBytes * 2));
-    for (UINT i = 0; i < nBytes; ++i) {
+    for (std::size_t i = 0; i < nBytes; ++i) {
         p[2 * i] = char('A' + (pData[i] & 0x0F));
         p[2 * i + 1] = char('A' + ((pData[i] >> 4) & 0x0F));
     }

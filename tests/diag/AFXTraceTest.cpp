@@ -604,12 +604,12 @@ AFX_CHILD_MAIN(traceWithSettings) {
 // The log channel turned on without a file to log to says so on standard error, once.
 TEST_F(Trace, ALogChannelWithoutAFileWarnsOnStandardError) {
     struct Case {
-        const char* settings;
+        std::string settings;
         bool warns;
     } cases[] = {
         {"LogFile=1\nComOutput=0\n", true},
         {"LogFile=1\nComOutput=0\nLogFileName=\n", true},
-        {"LogFile=1\nComOutput=0\nLogFileName=named.log\n", false},
+        {"LogFile=1\nComOutput=0\nLogFileName=" + temp().file("named.log") + "\n", false},
         {"LogFile=0\nComOutput=0\n", false},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "platform/backend/gtk/DisplayThread.h"
 #include "platform/backend/gtk/GtkKeys.h"
 #include "platform/backend/gtk/GtkMenus.h"
+#include "platform/backend/gtk/GtkX11.h"
 #include "platform/gdi/WindowImage.h"
 #include "platform/kernel/Process.h"
 #include "platform/user/DisplayInput.h"
@@ -35,11 +36,13 @@ struct TopWindow {
     GtkWidget* area = nullptr;
     cairo_surface_t* frame = nullptr; // the last presented image of the client area
     int width = 0, height = 0;        // the client size afxkit last knew of
+    int x = 0, y = 0;                 // where afxkit placed the client area on the screen
     bool minimized = false;
     HMENU menu = nullptr;
     MenuList barItems;
     std::vector<GtkWidget*> barButtons;
-    GtkWidget* popup = nullptr; // the menu bar's pop-up that is open
+    GtkWidget* popup = nullptr;      // the menu bar's pop-up that is open
+    std::vector<GtkWidget*> closing; // closed pop-ups still parented, held until let go
 };
 
 struct DisplayState {
@@ -146,6 +149,14 @@ void applySize(TopWindow& top) {
                                 std::max(1, top.height) + barHeight(top));
 }
 
+// GTK leaves placement to the window manager; on X11 afxkit's position is asked for directly,
+// so that a window appears where the program put it (the manager may still decide otherwise).
+// Wayland places windows itself.
+void applyPosition(TopWindow& top) {
+    if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(top.window)))
+        moveX11Surface(surface, top.x, std::max(0, top.y - barHeight(top)));
+}
+
 // The person resized the window: afxkit learns the new client size through the input API.
 void areaResized(GtkDrawingArea*, int width, int height, gpointer data) {
     auto* top = static_cast<TopWindow*>(data);
@@ -224,8 +235,31 @@ GtkWidget* labelWithMnemonic(const std::string& text) {
     return label;
 }
 
+// A letter typed into an open pop-up picks the item it is the mnemonic of, as in the system's
+// menus.
+gboolean popupKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
+                         gpointer data) {
+    if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK))
+        return FALSE;
+    gunichar c = gdk_keyval_to_unicode(gdk_keyval_to_lower(keyval));
+    if (!c || c > 0x7F)
+        return FALSE;
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(data)); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        auto mnemonic = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), "afx-mnemonic"));
+        if (mnemonic && mnemonic == int(c) && gtk_widget_get_sensitive(child)) {
+            g_signal_emit_by_name(child, "clicked");
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 GtkWidget* buildMenuBox(const MenuList& items, const std::shared_ptr<MenuSession>& session) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkEventController* keys = gtk_event_controller_key_new();
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(popupKeyPressed), box);
+    gtk_widget_add_controller(box, keys);
     for (const auto& item : items) {
         if (item.separator) {
             gtk_box_append(GTK_BOX(box), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL));
@@ -247,6 +281,8 @@ GtkWidget* buildMenuBox(const MenuList& items, const std::shared_ptr<MenuSession
         gtk_button_set_has_frame(GTK_BUTTON(button), FALSE);
         gtk_button_set_child(GTK_BUTTON(button), row);
         gtk_widget_set_sensitive(button, !item.grayed);
+        g_object_set_data(G_OBJECT(button), "afx-mnemonic",
+                          GINT_TO_POINTER(int(static_cast<unsigned char>(mnemonicOf(item.label)))));
         if (item.popup) {
             GtkWidget* inner = gtk_popover_new();
             gtk_popover_set_has_arrow(GTK_POPOVER(inner), FALSE);
@@ -269,14 +305,41 @@ struct SessionHolder {
     std::shared_ptr<MenuSession> session;
 };
 
+// Unparents a closed pop-up and drops the window's hold on it.
+void releasePopup(TopWindow& top, GtkWidget* popover) {
+    auto it = std::find(top.closing.begin(), top.closing.end(), popover);
+    if (it == top.closing.end())
+        return;
+    top.closing.erase(it);
+    if (gtk_widget_get_parent(popover))
+        gtk_widget_unparent(popover);
+    g_object_unref(popover);
+}
+
 void popupClosed(GtkPopover* popover, gpointer data) {
     auto* holder = static_cast<SessionHolder*>(data);
     auto session = holder->session;
     answerSession(*session, 0);
     if (TopWindow* top = shownWindow(session->hwnd); top && top->popup == GTK_WIDGET(popover))
         top->popup = nullptr;
-    // Destroyed once GTK is done with the signal.
-    g_idle_add_once([](gpointer widget) { gtk_widget_unparent(GTK_WIDGET(widget)); }, popover);
+    // Let go once GTK is done with the signal, or with the window if that goes first.
+    TopWindow* top = shownWindow(session->hwnd);
+    if (!top)
+        return;
+    top->closing.push_back(GTK_WIDGET(g_object_ref(popover)));
+    struct Release {
+        HWND hwnd;
+        GtkWidget* popover;
+    };
+    g_idle_add_once(
+        [](gpointer data) {
+            auto* release = static_cast<Release*>(data);
+            if (TopWindow* owner = shownWindow(release->hwnd))
+                releasePopup(*owner, release->popover);
+            g_object_unref(release->popover);
+            delete release;
+        },
+        new Release{session->hwnd, GTK_WIDGET(g_object_ref(popover))});
 }
 
 void freeHolder(gpointer data, GClosure*) {
@@ -441,6 +504,7 @@ void surfaceStateChanged(GObject* object, GParamSpec*, gpointer data) {
 void windowRealized(GtkWidget* widget, gpointer data) {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
     g_signal_connect(surface, "notify::state", G_CALLBACK(surfaceStateChanged), data);
+    applyPosition(*static_cast<TopWindow*>(data));
 }
 
 void createShown(const BackendWindow& made, const std::string& icon) {
@@ -448,6 +512,8 @@ void createShown(const BackendWindow& made, const std::string& icon) {
     top->hwnd = made.hwnd;
     top->width = std::max<LONG>(1, made.rect.right - made.rect.left);
     top->height = std::max<LONG>(1, made.rect.bottom - made.rect.top);
+    top->x = made.rect.left;
+    top->y = made.rect.top;
     top->window = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(top->window), made.title.c_str());
     if (!icon.empty())
@@ -491,8 +557,10 @@ void destroyShown(HWND hwnd) {
     if (it == shown().windows.end())
         return;
     TopWindow& top = *it->second;
-    if (top.popup)
-        gtk_popover_popdown(GTK_POPOVER(top.popup));
+    if (GtkWidget* popup = top.popup)
+        gtk_popover_popdown(GTK_POPOVER(popup)); // closing it puts it on the closing list
+    while (!top.closing.empty())
+        releasePopup(top, top.closing.back());
     if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(top.window)))
         g_signal_handlers_disconnect_by_data(surface, &top);
     g_signal_handlers_disconnect_by_data(top.window, &top);
@@ -746,13 +814,21 @@ public:
     void moveWindow(HWND hwnd, const RECT& client) override {
         int width = std::max<LONG>(1, client.right - client.left);
         int height = std::max<LONG>(1, client.bottom - client.top);
-        display_.post([hwnd, width, height] {
+        int x = client.left, y = client.top;
+        display_.post([hwnd, width, height, x, y] {
             TopWindow* top = shownWindow(hwnd);
-            if (!top || (top->width == width && top->height == height))
+            if (!top)
                 return;
-            top->width = width;
-            top->height = height;
-            applySize(*top);
+            if (top->x != x || top->y != y) {
+                top->x = x;
+                top->y = y;
+                applyPosition(*top);
+            }
+            if (top->width != width || top->height != height) {
+                top->width = width;
+                top->height = height;
+                applySize(*top);
+            }
         });
     }
 
@@ -946,6 +1022,36 @@ private:
     DisplayThread& display_;
 };
 
+// A widget's rectangle in the coordinates of a native widget's surface.
+RECT boundsIn(GtkWidget* widget, GtkWidget* native) {
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(widget, native, &bounds))
+        return RECT{};
+    double dx = 0, dy = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(native), &dx, &dy);
+    auto left = LONG(bounds.origin.x + dx), top = LONG(bounds.origin.y + dy);
+    return RECT{left, top, left + LONG(bounds.size.width), top + LONG(bounds.size.height)};
+}
+
+// The items of an open pop-up, in the coordinates of its window's surface.
+void describePopup(GtkWidget* popover, std::vector<std::pair<std::string, RECT>>& out) {
+    RECT inPopover{};
+    GtkWidget* box = gtk_popover_get_child(GTK_POPOVER(popover));
+    int px = gdk_popup_get_position_x(GDK_POPUP(gtk_native_get_surface(GTK_NATIVE(popover))));
+    int py = gdk_popup_get_position_y(GDK_POPUP(gtk_native_get_surface(GTK_NATIVE(popover))));
+    for (GtkWidget* child = gtk_widget_get_first_child(box); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (!GTK_IS_BUTTON(child))
+            continue;
+        GtkWidget* row = gtk_button_get_child(GTK_BUTTON(child));
+        GtkWidget* text = gtk_widget_get_next_sibling(gtk_widget_get_first_child(row));
+        inPopover = boundsIn(child, popover);
+        out.emplace_back(gtk_label_get_text(GTK_LABEL(text)),
+                         RECT{inPopover.left + px, inPopover.top + py, inPopover.right + px,
+                              inPopover.bottom + py});
+    }
+}
+
 } // namespace
 
 bool describeWindow(HWND hwnd, ShownWindow& out) {
@@ -965,9 +1071,21 @@ bool describeWindow(HWND hwnd, ShownWindow& out) {
         out.clientHeight = gtk_widget_get_height(top->area);
         out.menu = top->menu;
         out.menuBar.clear();
-        for (GtkWidget* button : top->barButtons)
+        out.menuBarItems.clear();
+        for (GtkWidget* button : top->barButtons) {
             out.menuBar.emplace_back(
                 gtk_label_get_text(GTK_LABEL(gtk_button_get_child(GTK_BUTTON(button)))));
+            out.menuBarItems.push_back(boundsIn(button, top->window));
+        }
+        RECT area = boundsIn(top->area, top->window);
+        out.clientX = area.left;
+        out.clientY = area.top;
+        out.openMenu.clear();
+        // Once laid out: a pop-up is mapped a frame before its items have a place.
+        if (top->popup && gtk_widget_get_mapped(top->popup) && gtk_widget_get_width(top->popup) > 0)
+            describePopup(top->popup, out.openMenu);
+        if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(top->window)))
+            out.xid = x11WindowOf(surface);
     });
     return found;
 }

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace afx::platform {
@@ -34,6 +35,11 @@ struct ShownWindow {
     int clientWidth = 0, clientHeight = 0;
     std::vector<std::string> menuBar; // the bar's labels as shown, mnemonics without '&'
     HMENU menu = nullptr;             // the menu the bar was built from
+    // Where things are, in the coordinates of the window's own surface (its X window on X11).
+    unsigned long xid = 0; // the X window, 0 on another display
+    int clientX = 0, clientY = 0;
+    std::vector<RECT> menuBarItems;
+    std::vector<std::pair<std::string, RECT>> openMenu; // the open pop-up's items
 };
 
 // Asks the display thread what it shows for a window; false when it shows no such window.
