@@ -70,10 +70,33 @@ void DemoFront::Stop() {
         ticker_.join();
     if (reader_.joinable())
         reader_.join();
-    if (secondInstance_ > 0) {
-        ::waitpid(secondInstance_, nullptr, 0);
-        secondInstance_ = -1;
+    for (pid_t* child : {&secondInstance_, &clientProcess_}) {
+        if (*child > 0) {
+            ::waitpid(*child, nullptr, 0);
+            *child = -1;
+        }
     }
+}
+
+pid_t DemoFront::spawnSelf(const char* argument) {
+    char exe[] = "/proc/self/exe";
+    std::string arg = argument;
+    char* argv[] = {exe, arg.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe, nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    return pid;
+}
+
+bool DemoFront::reaped(pid_t& child, const char* what) {
+    if (child <= 0)
+        return true;
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) != child)
+        return false;
+    child = -1;
+    std::printf("  %s ended with status %d\n", what, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return true;
 }
 
 bool DemoFront::Execute() const {
@@ -170,6 +193,9 @@ void DemoFront::buildTour() {
          key('N', input::Control), [this] { return app_.GetFrameCount() == 2; }},
         {"Tools > Automation walk: a client counts and walks the frames by name",
          pick(0, "Tools/Automation walk"), nullptr},
+        {"another process finds the demo by its program ID and walks its frames by name",
+         [this] { clientProcess_ = spawnSelf("--automation-client"); },
+         [this] { return reaped(clientProcess_, "the automation client"); }},
         {"File > Open missing file: the system's error text, reported",
          pick(0, "File/Open missing file"), nullptr},
         {"minimize the first frame", [this] { input::minimize(frameWindow(0)); },
