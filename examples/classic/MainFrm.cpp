@@ -302,8 +302,12 @@ void CMainFrame::TourStep() {
         _tprintf(_T("view: %s; View menu: %s, %s\n"), GetActiveView()->GetName(),
                  DescribeMenuItem(2, ID_VIEW_COUNTER), DescribeMenuItem(2, ID_VIEW_CLOCK));
         OnEditReset();
-        for (int i = 0; i < 3; i++)
-            PostMessage(WM_COMMAND, ID_COUNTER_ADD);
+        // "+" three times, through the accelerator table as the message loop would
+        for (int i = 0; i < 3; i++) {
+            MSG msg = {m_hWnd, WM_CHAR, '+', 0, 0, {0, 0}};
+            if (!TranslateAccelerator(m_hWnd, m_hAccelTable, &msg))
+                _tprintf(_T("accelerator: '+' was not translated\n"));
+        }
         break;
     case 3:
         _tprintf(_T("counter: %d; %s\n"), m_wndCounter.GetCount(),
@@ -318,7 +322,12 @@ void CMainFrame::TourStep() {
         break;
     case 5:
         _tprintf(_T("clipboard: pasted, counter %d\n"), m_wndCounter.GetCount());
-        PostMessage(WM_COMMAND, ID_WORK_START);
+        {
+            MSG msg = {m_hWnd, WM_KEYDOWN, VK_F5, 0, 0, {0, 0}};
+            _tprintf(_T("accelerator: F5 %s\n"),
+                     TranslateAccelerator(m_hWnd, m_hAccelTable, &msg) ? _T("starts the work")
+                                                                      : _T("was not translated"));
+        }
         break;
     case 6:
         _tprintf(_T("work: %s while working\n"), DescribeMenuItem(0, ID_WORK_START));
