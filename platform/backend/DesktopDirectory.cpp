@@ -12,9 +12,11 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace afx::platform {
 
@@ -331,6 +333,8 @@ std::vector<DesktopRecord> DesktopDirectory::listOthers() {
     const DesktopProcess me = self();
     const int dirFd = ::dirfd(d.get());
     std::vector<std::string> deadFiles;
+    // Each process is looked up once per listing, however many windows it has.
+    std::map<std::pair<pid_t, std::uint64_t>, bool> alive;
     while (dirent* e = ::readdir(d.get())) {
         std::string_view name = e->d_name;
         if (name == "." || name == "..")
@@ -341,7 +345,10 @@ std::vector<DesktopRecord> DesktopDirectory::listOthers() {
             continue;
         if (*owner == me)
             continue;
-        if (!isAlive(*owner)) {
+        auto [known, added] = alive.emplace(std::pair{owner->pid, owner->startTime}, false);
+        if (added)
+            known->second = isAlive(*owner);
+        if (!known->second) {
             deadFiles.emplace_back(name);
             continue;
         }

@@ -157,6 +157,12 @@ void TokenStream::lex() {
             lineMarker(pos);
             continue;
         }
+        if (skipping_) {
+            // A header's text is neither tokenized nor checked: it may be any C or C++.
+            std::size_t end = text_.find('\n', pos);
+            pos = end == std::string::npos ? n : end;
+            continue;
+        }
         atLineStart = false;
         Token t;
         t.offset = pos;
@@ -224,8 +230,6 @@ void TokenStream::lex() {
             ++pos;
         }
         t.lexeme = text_.substr(start, pos - start);
-        if (skipping_)
-            continue;
         if (t.location.line != tokenLine || t.location.file != tokenFile) {
             currentLineFirst = tokens_.size();
             tokenLine = t.location.line;
