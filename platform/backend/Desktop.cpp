@@ -1,7 +1,6 @@
 #include "platform/backend/Desktop.h"
 
 #include "platform/base/Errors.h"
-#include "platform/kernel/RuntimeDir.h"
 
 #include <strings.h>
 
@@ -45,9 +44,10 @@ DesktopReply Desktop::serve(const DesktopRequest& request) {
 }
 
 BOOL Desktop::publish(const DesktopRecord& record) {
-    auto dir = runtimeDirectory("desktop");
-    if (!dir)
+    auto area = DesktopDirectory::area();
+    if (!area)
         return FALSE;
+    const std::string* dir = &area->path;
     std::unique_ptr<DesktopChannel> stale; // stopped outside the lock: it may be serving
     std::lock_guard lock(mutex_);
     // The runtime directory can change under a running process (tests point it elsewhere),
