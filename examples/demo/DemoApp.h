@@ -44,6 +44,8 @@ public:
     // What the menus do at the application's level.
     void StartWorker(HWND target);
     void WalkAutomation();
+    // The --automation-client mode: drives the running demo from this other process.
+    bool RunAutomationClient();
     void OpenMissingFile();
     std::string LoadSavedNotes() const;
     void SaveNotes(const std::string& text);
@@ -60,4 +62,5 @@ private:
     CString m_strFrameClass;
     std::string m_strConfigDir;
     bool m_bHelpOnly = false;
+    DWORD m_dwActiveObject = 0; // the application's registration in the running-object table
 };

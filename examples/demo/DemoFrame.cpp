@@ -22,7 +22,9 @@ ON_MESSAGE(WM_APP_COUNTER, OnCounter)
 ON_UPDATE_COMMAND_UI(ID_VIEW_COUNTER, OnUpdateViewCounter)
 END_MESSAGE_MAP()
 
-AFXView* DemoFrame::CreateDefaultView() { return new HomeView(this, &DemoApp::Get()->GetModel()); }
+AFXView* DemoFrame::CreateDefaultView() {
+    return new HomeView(this, &DemoApp::Get()->GetModel());
+}
 
 BOOL DemoFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (!AFXFrame::PreCreateWindow(cs))
@@ -34,7 +36,9 @@ BOOL DemoFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return TRUE;
 }
 
-DemoView* DemoFrame::GetCurrentDemoView() { return dynamic_cast<DemoView*>(GetView(-1)); }
+DemoView* DemoFrame::GetCurrentDemoView() {
+    return dynamic_cast<DemoView*>(GetView(-1));
+}
 
 void DemoFrame::UpdateFrameTitle() {
     if (!m_hWnd)
@@ -54,8 +58,12 @@ std::string DemoFrame::DescribeHistory() {
     return out;
 }
 
-void DemoFrame::OnViewBack() { BackView(); }
-void DemoFrame::OnViewForward() { ForwardView(); }
+void DemoFrame::OnViewBack() {
+    BackView();
+}
+void DemoFrame::OnViewForward() {
+    ForwardView();
+}
 void DemoFrame::OnViewNotes() {
     auto* view = new NotesView(this);
     if (!AddView(view, -1))
@@ -82,11 +90,17 @@ void DemoFrame::OnCopyViewText() {
     std::printf("  clipboard: copied \"%s\"\n", text.c_str());
 }
 
-void DemoFrame::OnWorkerStart() { DemoApp::Get()->StartWorker(m_hWnd); }
+void DemoFrame::OnWorkerStart() {
+    DemoApp::Get()->StartWorker(m_hWnd);
+}
 
-void DemoFrame::OnAutomationWalk() { DemoApp::Get()->WalkAutomation(); }
+void DemoFrame::OnAutomationWalk() {
+    DemoApp::Get()->WalkAutomation();
+}
 
-void DemoFrame::OnOpenMissingFile() { DemoApp::Get()->OpenMissingFile(); }
+void DemoFrame::OnOpenMissingFile() {
+    DemoApp::Get()->OpenMissingFile();
+}
 
 LRESULT DemoFrame::OnCounter(WPARAM wParam, LPARAM) {
     DemoApp::Get()->GetModel().Set(int(wParam));

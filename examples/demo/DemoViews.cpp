@@ -50,7 +50,9 @@ void CounterView::Update(const AFXChanged& change, AFXSubject*) {
         RefreshView();
 }
 
-std::string CounterView::GetText() const { return "Counter: " + std::to_string(m_nSeen); }
+std::string CounterView::GetText() const {
+    return "Counter: " + std::to_string(m_nSeen);
+}
 
 NotesView::NotesView(CWnd* pParent) : DemoView(pParent, nullptr, "Notes") {
     SetViewMenu(IDR_NOTES);
@@ -116,7 +118,9 @@ void NotesView::OnUpdateSave(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_bDirty);
 }
 
-HelpView::HelpView(CWnd* pParent) : DemoView(pParent, nullptr, "Help") { Throwaway(true); }
+HelpView::HelpView(CWnd* pParent) : DemoView(pParent, nullptr, "Help") {
+    Throwaway(true);
+}
 
 std::string HelpView::GetText() const {
     return "Help: Ctrl+N new frame, Alt+Left/Right back/forward, F1 this page";

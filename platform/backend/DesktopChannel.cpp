@@ -40,7 +40,7 @@ struct ReplyWire {
 };
 
 bool knownOp(std::uint32_t op) {
-    return op >= std::uint32_t(DesktopOp::Query) && op <= std::uint32_t(DesktopOp::SetForeground);
+    return op >= std::uint32_t(DesktopOp::Query) && op <= std::uint32_t(DesktopOp::Session);
 }
 
 class Fd {
@@ -53,6 +53,7 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void release() { fd_ = -1; }
     void reset(int fd = -1) {
         if (fd_ >= 0)
             ::close(fd_);
@@ -122,6 +123,7 @@ bool DesktopChannel::acceptsPeer(const ucred& credentials) {
 // silent peer nor a slow handler holds up anybody else's request.
 struct DesktopChannel::Service {
     Handler handler;
+    SessionHandler sessions;
     pid_t owner = DesktopDirectory::self().pid;
     std::string directory;
     std::string path;
@@ -242,12 +244,23 @@ struct DesktopChannel::Service {
         // A sender that gave up while the request waited for a worker has closed its end:
         // what it no longer waits for is not done behind its back.
         pollfd p{job.fd, POLLRDHUP, 0};
-        if (::poll(&p, 1, 0) == 0) {
-            DesktopReply reply = handler(job.request);
-            ReplyWire out{kReplyMagic, reply.result, reply.lastError, reply.state, reply.value};
-            ::send(job.fd, &out, sizeof out, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (::poll(&p, 1, 0) != 0) {
+            ::close(job.fd);
+            return;
         }
-        ::close(job.fd);
+        DesktopReply reply;
+        if (job.request.op == DesktopOp::Session)
+            reply = sessions ? DesktopReply{TRUE, 0, 0, 0}
+                             : DesktopReply{FALSE, DWORD(ERROR_NOT_SUPPORTED), 0, 0};
+        else
+            reply = handler(job.request);
+        ReplyWire out{kReplyMagic, reply.result, reply.lastError, reply.state, reply.value};
+        const bool sent =
+            ::send(job.fd, &out, sizeof out, MSG_DONTWAIT | MSG_NOSIGNAL) == ssize_t(sizeof out);
+        if (sent && job.request.op == DesktopOp::Session && sessions)
+            sessions(job.fd); // the session handler owns the connection from here
+        else
+            ::close(job.fd);
     }
 
     void stop() {
@@ -264,7 +277,7 @@ struct DesktopChannel::Service {
     }
 };
 
-DesktopChannel::DesktopChannel(Handler handler) {
+DesktopChannel::DesktopChannel(Handler handler, SessionHandler sessions) {
     auto area = DesktopDirectory::area();
     if (!area)
         return;
@@ -272,6 +285,7 @@ DesktopChannel::DesktopChannel(Handler handler) {
     const int dirFd = area->fd;
     auto service = std::make_unique<Service>();
     service->handler = std::move(handler);
+    service->sessions = std::move(sessions);
     const std::string name = socketName(DesktopDirectory::self());
     service->directory = *dir;
     service->path = *dir + "/" + name;
@@ -323,24 +337,25 @@ std::string DesktopChannel::directory() const {
     return service_ ? service_->directory : "";
 }
 
-std::optional<DesktopReply> DesktopChannel::send(const DesktopProcess& peer,
-                                                 const DesktopRequest& request,
-                                                 std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
+namespace {
+
+// A socket connected to a live process's channel and checked to be that process, of this user;
+// -1 with the last error set otherwise.
+int connectTo(const DesktopProcess& peer, Clock::time_point deadline) {
     if (!DesktopDirectory::isAlive(peer)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return std::nullopt;
+        return -1;
     }
     auto area = DesktopDirectory::area();
     if (!area)
-        return std::nullopt;
+        return -1;
     sockaddr_un addr;
     if (!makeAddress(area->path, area->fd, socketName(peer), addr))
-        return std::nullopt;
+        return -1;
     Fd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) {
         setLastErrorFromErrno();
-        return std::nullopt;
+        return -1;
     }
     // A full backlog answers EAGAIN at once on a non-blocking Unix socket: try again until the
     // deadline rather than wait on the peer's mercy.
@@ -354,15 +369,50 @@ std::optional<DesktopReply> DesktopChannel::send(const DesktopProcess& peer,
             continue;
         }
         SetLastError(errno == EAGAIN ? ERROR_TIMEOUT : win32ErrorFromErrno(errno));
-        return std::nullopt;
+        return -1;
     }
     ucred cred{};
-    if (!peerCredentials(fd.get(), cred) || !acceptsPeer(cred) || cred.pid != peer.pid) {
+    if (!peerCredentials(fd.get(), cred) || !DesktopChannel::acceptsPeer(cred) ||
+        cred.pid != peer.pid) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return std::nullopt;
+        return -1;
     }
-    return exchange(fd.get(), request,
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    int connected = fd.get();
+    fd.release();
+    return connected;
+}
+
+std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+}
+
+} // namespace
+
+std::optional<DesktopReply> DesktopChannel::send(const DesktopProcess& peer,
+                                                 const DesktopRequest& request,
+                                                 std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    Fd fd(connectTo(peer, deadline));
+    if (fd.get() < 0)
+        return std::nullopt;
+    return exchange(fd.get(), request, leftUntil(deadline));
+}
+
+int DesktopChannel::openSession(const DesktopProcess& peer, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    Fd fd(connectTo(peer, deadline));
+    if (fd.get() < 0)
+        return -1;
+    auto reply = exchange(fd.get(), DesktopRequest{DesktopOp::Session, 0, 0}, leftUntil(deadline));
+    if (!reply)
+        return -1;
+    if (!reply->result) {
+        SetLastError(reply->lastError);
+        return -1;
+    }
+    int session = fd.get();
+    fd.release();
+    return session;
 }
 
 std::optional<DesktopReply> DesktopChannel::exchange(int socket, const DesktopRequest& request,

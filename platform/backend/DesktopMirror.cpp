@@ -223,6 +223,9 @@ DesktopReply DesktopMirror::carryOut(const DesktopRequest& request) {
         // A click on a window with an active pop-up goes to the pop-up.
         done = input::activate(GetLastActivePopup(hwnd));
         break;
+    case DesktopOp::Session: // taken by the channel itself, never a window's request
+        SetLastError(ERROR_NOT_SUPPORTED);
+        break;
     }
     return DesktopReply{done, done ? 0 : GetLastError(), state, request.window};
 }

@@ -41,7 +41,8 @@ struct TopWindow {
     HMENU menu = nullptr;
     MenuList barItems;
     std::vector<GtkWidget*> barButtons;
-    GtkWidget* popup = nullptr; // the menu bar's pop-up that is open
+    GtkWidget* popup = nullptr;      // the menu bar's pop-up that is open
+    std::vector<GtkWidget*> closing; // closed pop-ups still parented, held until let go
 };
 
 struct DisplayState {
@@ -234,8 +235,31 @@ GtkWidget* labelWithMnemonic(const std::string& text) {
     return label;
 }
 
+// A letter typed into an open pop-up picks the item it is the mnemonic of, as in the system's
+// menus.
+gboolean popupKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
+                         gpointer data) {
+    if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK))
+        return FALSE;
+    gunichar c = gdk_keyval_to_unicode(gdk_keyval_to_lower(keyval));
+    if (!c || c > 0x7F)
+        return FALSE;
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(data)); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        auto mnemonic = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), "afx-mnemonic"));
+        if (mnemonic && mnemonic == int(c) && gtk_widget_get_sensitive(child)) {
+            g_signal_emit_by_name(child, "clicked");
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 GtkWidget* buildMenuBox(const MenuList& items, const std::shared_ptr<MenuSession>& session) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkEventController* keys = gtk_event_controller_key_new();
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(popupKeyPressed), box);
+    gtk_widget_add_controller(box, keys);
     for (const auto& item : items) {
         if (item.separator) {
             gtk_box_append(GTK_BOX(box), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL));
@@ -257,6 +281,8 @@ GtkWidget* buildMenuBox(const MenuList& items, const std::shared_ptr<MenuSession
         gtk_button_set_has_frame(GTK_BUTTON(button), FALSE);
         gtk_button_set_child(GTK_BUTTON(button), row);
         gtk_widget_set_sensitive(button, !item.grayed);
+        g_object_set_data(G_OBJECT(button), "afx-mnemonic",
+                          GINT_TO_POINTER(int(static_cast<unsigned char>(mnemonicOf(item.label)))));
         if (item.popup) {
             GtkWidget* inner = gtk_popover_new();
             gtk_popover_set_has_arrow(GTK_POPOVER(inner), FALSE);
@@ -279,20 +305,41 @@ struct SessionHolder {
     std::shared_ptr<MenuSession> session;
 };
 
+// Unparents a closed pop-up and drops the window's hold on it.
+void releasePopup(TopWindow& top, GtkWidget* popover) {
+    auto it = std::find(top.closing.begin(), top.closing.end(), popover);
+    if (it == top.closing.end())
+        return;
+    top.closing.erase(it);
+    if (gtk_widget_get_parent(popover))
+        gtk_widget_unparent(popover);
+    g_object_unref(popover);
+}
+
 void popupClosed(GtkPopover* popover, gpointer data) {
     auto* holder = static_cast<SessionHolder*>(data);
     auto session = holder->session;
     answerSession(*session, 0);
     if (TopWindow* top = shownWindow(session->hwnd); top && top->popup == GTK_WIDGET(popover))
         top->popup = nullptr;
-    // Let go once GTK is done with the signal (unless its window took it down first).
+    // Let go once GTK is done with the signal, or with the window if that goes first.
+    TopWindow* top = shownWindow(session->hwnd);
+    if (!top)
+        return;
+    top->closing.push_back(GTK_WIDGET(g_object_ref(popover)));
+    struct Release {
+        HWND hwnd;
+        GtkWidget* popover;
+    };
     g_idle_add_once(
-        [](gpointer widget) {
-            if (gtk_widget_get_parent(GTK_WIDGET(widget)))
-                gtk_widget_unparent(GTK_WIDGET(widget));
-            g_object_unref(widget);
+        [](gpointer data) {
+            auto* release = static_cast<Release*>(data);
+            if (TopWindow* owner = shownWindow(release->hwnd))
+                releasePopup(*owner, release->popover);
+            g_object_unref(release->popover);
+            delete release;
         },
-        g_object_ref(popover));
+        new Release{session->hwnd, GTK_WIDGET(g_object_ref(popover))});
 }
 
 void freeHolder(gpointer data, GClosure*) {
@@ -510,11 +557,10 @@ void destroyShown(HWND hwnd) {
     if (it == shown().windows.end())
         return;
     TopWindow& top = *it->second;
-    if (GtkWidget* popup = top.popup) {
-        gtk_popover_popdown(GTK_POPOVER(popup));
-        if (gtk_widget_get_parent(popup))
-            gtk_widget_unparent(popup);
-    }
+    if (GtkWidget* popup = top.popup)
+        gtk_popover_popdown(GTK_POPOVER(popup)); // closing it puts it on the closing list
+    while (!top.closing.empty())
+        releasePopup(top, top.closing.back());
     if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(top.window)))
         g_signal_handlers_disconnect_by_data(surface, &top);
     g_signal_handlers_disconnect_by_data(top.window, &top);
