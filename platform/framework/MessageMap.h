@@ -159,7 +159,7 @@ struct AFX_MSGMAP {
 #define DECLARE_MESSAGE_MAP()                                                                      \
 protected:                                                                                         \
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();                                           \
-    const AFX_MSGMAP* GetMessageMap() const override;
+    AFX_MACRO_MEMBER(virtual const AFX_MSGMAP* GetMessageMap() const);
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
     const AFX_MSGMAP* theClass::GetMessageMap() const {                                            \

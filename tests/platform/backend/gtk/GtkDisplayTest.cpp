@@ -41,7 +41,9 @@ LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (journal)
         journal->push_back(Message{hwnd, message, wParam, lParam});
     if (message == WM_PAINT) {
-        ValidateRect(hwnd, nullptr);
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -171,12 +173,11 @@ protected:
     bool registered_ = false;
 };
 
-// Draws into a window's image through a window DC and presents what it drew, as ReleaseDC does.
+// Draws outside WM_PAINT; ReleaseDC presents what was drawn.
 void drawScene(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
-    afx::platform::resizeWindowImage(hwnd, client.right, client.bottom);
-    HDC dc = afx::platform::createWindowDC(hwnd, hwnd, POINT{0, 0}, {client});
+    HDC dc = GetDC(hwnd);
     HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
     HBRUSH red = CreateSolidBrush(RGB(200, 30, 40));
     FillRect(dc, &client, white);
@@ -184,9 +185,7 @@ void drawScene(HWND hwnd) {
     FillRect(dc, &box, red);
     SetBkMode(dc, TRANSPARENT);
     TextOutA(dc, 20, 70, "afxkit on X", 11);
-    RECT damage{};
-    afx::platform::releaseWindowDC(dc, &damage);
-    afx::platform::backend().presentWindow(hwnd, damage);
+    ReleaseDC(hwnd, dc);
     DeleteObject(white);
     DeleteObject(red);
 }
@@ -253,7 +252,7 @@ TEST_F(GtkDisplayTest, TheMenuBarShowsItsLabelsAndAPointerClickSendsTheItemsComm
     EXPECT_TRUE(shown(hwnd).openMenu.empty());
 }
 
-TEST_F(GtkDisplayTest, KeysInjectedIntoTheServerArriveAsVirtualKeysWithTheirModifiers) {
+TEST_F(GtkDisplayTest, KeysAndClicksInjectedIntoTheServerArriveAsTheWindowsMessages) {
     HWND hwnd = make("Keys", 0, 0, 200, 120);
     auto screen = onScreen(hwnd);
     ASSERT_NE(screen.xid, 0u);
@@ -269,6 +268,14 @@ TEST_F(GtkDisplayTest, KeysInjectedIntoTheServerArriveAsVirtualKeysWithTheirModi
     run("xdotool key shift+a");
     ASSERT_TRUE(pumpUntil([&] { return received(WM_CHAR, 'A'); }));
     EXPECT_TRUE(received(WM_KEYDOWN, 'A'));
+
+    // A click at a point of the client area arrives there, in client coordinates.
+    messages_.clear();
+    run("xdotool mousemove --window " + hex(screen.xid) + " 40 " +
+        std::to_string(screen.clientY + 25) + " click 1");
+    ASSERT_TRUE(pumpUntil([&] { return indexOf(WM_LBUTTONUP) < messages_.size(); }));
+    ASSERT_LT(indexOf(WM_LBUTTONDOWN), indexOf(WM_LBUTTONUP));
+    EXPECT_EQ(messages_[indexOf(WM_LBUTTONDOWN)].lParam, MAKELPARAM(40, 25));
 }
 
 TEST_F(GtkDisplayTest, TheCloseButtonSendsCloseAndResizingSendsSizeAndRepaints) {
