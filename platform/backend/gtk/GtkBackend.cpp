@@ -1143,6 +1143,9 @@ bool describeWindow(HWND hwnd, ShownWindow& out) {
         out.minimized = top->minimized;
         out.title = gtk_window_get_title(GTK_WINDOW(top->window));
         out.clientWidth = gtk_widget_get_width(top->area);
+        GdkCursor* cursor = gtk_widget_get_cursor(top->area);
+        const char* cursorName = cursor ? gdk_cursor_get_name(cursor) : nullptr;
+        out.cursor = cursorName ? cursorName : "";
         out.clientHeight = gtk_widget_get_height(top->area);
         out.menu = top->menu;
         out.menuBar.clear();
