@@ -191,11 +191,12 @@ HWND nextActivationCandidate(HWND leaving) {
 
 void activateWindow(HWND hwnd, WORD how) {
     auto self = currentQueue();
-    HWND previous;
+    HWND previous, previousFocus;
     BOOL previousMinimized = FALSE, newMinimized = FALSE;
     {
         std::lock_guard lock(userLock());
         previous = self->active;
+        previousFocus = self->focus;
         if (previous == hwnd) {
             if (hwnd)
                 foregroundWindow() = hwnd;
@@ -226,9 +227,14 @@ void activateWindow(HWND hwnd, WORD how) {
     if (previous && IsWindow(previous))
         SendMessageA(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, previousMinimized),
                      LPARAM(hwnd));
+    // The keyboard focus goes with the activation.
+    if (previousFocus && previousFocus != hwnd && IsWindow(previousFocus))
+        SendMessageA(previousFocus, WM_KILLFOCUS, WPARAM(hwnd), 0);
     if (hwnd) {
         backend().activateWindow(hwnd);
         SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(how, newMinimized), LPARAM(previous));
+        if (hwnd != previousFocus && GetFocus() == hwnd)
+            SendMessageA(hwnd, WM_SETFOCUS, WPARAM(previousFocus), 0);
     }
 }
 
@@ -931,14 +937,39 @@ HWND WINAPI GetActiveWindow() {
 
 HWND WINAPI SetFocus(HWND hWnd) {
     auto self = currentQueue();
-    std::lock_guard lock(userLock());
-    auto w = windowTable().find(hWnd);
-    if (hWnd && (!w || w->queue != self)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
+    HWND previous, root = nullptr;
+    {
+        std::lock_guard lock(userLock());
+        auto w = windowTable().find(hWnd);
+        if (hWnd && (!w || w->queue != self)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        previous = self->focus;
+        if (previous == hWnd)
+            return previous;
+        if (w) {
+            POINT origin;
+            root = topLevelOfLocked(*w, origin);
+            if (root == self->active)
+                root = nullptr;
+        }
     }
-    HWND previous = self->focus;
-    self->focus = hWnd;
+    // The focus lives in the active window: a window elsewhere activates its top level first.
+    if (root)
+        activateWindow(root);
+    HWND losing;
+    {
+        std::lock_guard lock(userLock());
+        losing = self->focus;
+        if (losing == hWnd || (hWnd && !windowTable().contains(hWnd)))
+            return previous;
+        self->focus = hWnd;
+    }
+    if (losing && IsWindow(losing))
+        SendMessageA(losing, WM_KILLFOCUS, WPARAM(hWnd), 0);
+    if (hWnd && GetFocus() == hWnd)
+        SendMessageA(hWnd, WM_SETFOCUS, WPARAM(losing), 0);
     return previous;
 }
 
