@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-void CounterModel::Attach(AFXObserver* pObserver) { m_observers.push_back(pObserver); }
+void CounterModel::Attach(AFXObserver* pObserver) {
+    m_observers.push_back(pObserver);
+}
 
 void CounterModel::Detach(AFXObserver* pObserver) {
     auto it = std::find(m_observers.begin(), m_observers.end(), pObserver);

@@ -3,10 +3,12 @@
 #include "clipboard/AFXGlobalClipboard.h"
 #include "diag/AFXTrace.h"
 #include "diag/SystemErrorText.h"
-#include "examples/demo/DemoFront.h"
 #include "examples/demo/DemoFrame.h"
+#include "examples/demo/DemoFront.h"
 #include "examples/demo/DemoIds.h"
 #include "examples/demo/DemoViews.h"
+#include "platform/com/RunningObjectTable.h"
+#include "platform/gdi/WindowImage.h"
 #include "profile/AFXProfile.h"
 #include "thread/AFXThread.h"
 
@@ -20,18 +22,31 @@ DemoApp theApp;
 
 namespace {
 
+// The demo's class in the running-object table, and its program ID.
+// {4E2A7D51-0B3C-4F19-A8E6-5D1C2B3A4F60}
+const CLSID CLSID_AfxkitDemo = {
+    0x4E2A7D51, 0x0B3C, 0x4F19, {0xA8, 0xE6, 0x5D, 0x1C, 0x2B, 0x3A, 0x4F, 0x60}};
+const char* const kDemoProgId = "Afxkit.Demo";
+
 const char* kUsage =
-    "usage: afxdemo [--tour | --interactive | --help]\n"
+    "usage: afxdemo [--tour | --interactive | --automation-client | --help]\n"
+    "               [--screenshot DIR]\n"
     "\n"
-    "A host program of the afxkit library on its headless display. With a terminal on\n"
-    "standard input it is interactive (type a key and Enter; the keys are listed); otherwise,\n"
-    "or with --tour, it runs a scripted tour of every subsystem and exits 0.\n"
+    "A host program of the afxkit library. With a display (WAYLAND_DISPLAY or DISPLAY) it\n"
+    "opens its window for you to use with the keyboard and mouse, and ends when the window\n"
+    "closes. Without one: with a terminal on standard input it is interactive (type a key\n"
+    "and Enter; the keys are listed); otherwise, or with --tour (also on a display), it runs\n"
+    "a scripted tour of every subsystem and exits 0.\n"
     "Settings (afxdemo.ini, ZQDebug.ini) and the trace log live in $AFXDEMO_CONFIG, by\n"
     "default $XDG_CONFIG_HOME/afxdemo; the demo writes its own ZQDebug.ini there on the first\n"
-    "start (trace to the console and to afxdemo.log). Keys in interactive mode:\n"
+    "start (trace to the console and to afxdemo.log). While it runs, other programs can drive\n"
+    "it by name as Afxkit.Demo (tools/afxauto; --automation-client is such a client).\n"
+    "Keys in interactive mode:\n"
     "  n new frame   b back   f forward   o notes   c counter   h help   t type text\n"
     "  s save   y copy   v paste   w worker   a automation   e error text   m minimize\n"
-    "  r restore   x close frame   q exit\n";
+    "  r restore   x close frame   q exit\n"
+    "With --screenshot DIR the tour writes each frame's image as a PNG into DIR after every\n"
+    "step (step-NN-frame-N.png), so the last ones show the program as the tour leaves it.\n";
 
 bool hasArgument(const char* name) {
     for (int i = 1; i < __argc; ++i) {
@@ -39,6 +54,15 @@ bool hasArgument(const char* name) {
             return true;
     }
     return false;
+}
+
+// The word after an option, or empty.
+std::string argumentOf(const char* name) {
+    for (int i = 1; i + 1 < __argc; ++i) {
+        if (std::strcmp(__argv[i], name) == 0)
+            return __argv[i + 1];
+    }
+    return {};
 }
 
 struct WorkerStart {
@@ -92,7 +116,9 @@ bool PrimeFinder::Execute() const {
 DemoApp::DemoApp() = default;
 DemoApp::~DemoApp() = default;
 
-DemoApp* DemoApp::Get() { return dynamic_cast<DemoApp*>(AfxGetApp()); }
+DemoApp* DemoApp::Get() {
+    return dynamic_cast<DemoApp*>(AfxGetApp());
+}
 
 BOOL DemoApp::InitInstance() {
     if (hasArgument("--help")) {
@@ -101,7 +127,15 @@ BOOL DemoApp::InitInstance() {
         PostQuitMessage(0);
         return TRUE;
     }
+    if (hasArgument("--automation-client")) {
+        m_bHelpOnly = true;
+        PostQuitMessage(RunAutomationClient() ? 0 : 1);
+        return TRUE;
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    m_strScreenshotDir = argumentOf("--screenshot");
+    if (!m_strScreenshotDir.empty())
+        ::mkdir(m_strScreenshotDir.c_str(), 0700);
 
     // The demo keeps its settings in a directory of its own, which the profile functions take
     // as the Windows directory.
@@ -111,7 +145,8 @@ BOOL DemoApp::InitInstance() {
     } else {
         const char* xdg = std::getenv("XDG_CONFIG_HOME");
         const char* home = std::getenv("HOME");
-        m_strConfigDir = xdg && *xdg ? std::string(xdg) : std::string(home ? home : ".") + "/.config";
+        m_strConfigDir =
+            xdg && *xdg ? std::string(xdg) : std::string(home ? home : ".") + "/.config";
         ::mkdir(m_strConfigDir.c_str(), 0700);
         m_strConfigDir += "/afxdemo";
     }
@@ -147,10 +182,16 @@ BOOL DemoApp::InitInstance() {
     if (!AFXApp::InitInstance())
         return FALSE;
     RegisterIdleFunction(&m_primes);
+    // Other programs of this user can drive the demo by name (tools/afxauto, or the tour's
+    // client step) through its application object.
+    afx::platform::registerProgId(kDemoProgId, CLSID_AfxkitDemo);
+    if (FAILED(RegisterActiveObject(GetIDispatch(FALSE), CLSID_AfxkitDemo, ACTIVEOBJECT_WEAK,
+                                    &m_dwActiveObject)))
+        m_dwActiveObject = 0;
     m_front = std::make_unique<DemoFront>(*this, hasArgument("--tour") ? DemoFront::Mode::Tour
-                                                  : hasArgument("--interactive")
-                                                      ? DemoFront::Mode::Interactive
-                                                      : DemoFront::Mode::Automatic);
+                                                 : hasArgument("--interactive")
+                                                     ? DemoFront::Mode::Interactive
+                                                     : DemoFront::Mode::Automatic);
     RegisterIdleFunction(m_front.get());
     m_front->Start();
     return TRUE;
@@ -162,6 +203,10 @@ int DemoApp::ExitInstance() {
         m_front->Stop();
     }
     UnregisterIdleFunction(&m_primes);
+    if (m_dwActiveObject) {
+        RevokeActiveObject(m_dwActiveObject, nullptr);
+        m_dwActiveObject = 0;
+    }
     if (!m_bHelpOnly && AFXGetTrace())
         AFXGetTrace()->Trace("afxdemo ending");
     int code = AFXApp::ExitInstance();
@@ -169,9 +214,13 @@ int DemoApp::ExitInstance() {
     return code;
 }
 
-AFXFrame* DemoApp::CreateFrame() { return new DemoFrame; }
+AFXFrame* DemoApp::CreateFrame() {
+    return new DemoFrame;
+}
 
-std::string DemoApp::GetProfilePath() const { return m_strConfigDir + "/afxdemo.ini"; }
+std::string DemoApp::GetProfilePath() const {
+    return m_strConfigDir + "/afxdemo.ini";
+}
 
 std::string DemoApp::LoadSavedNotes() const {
     AFXProfile profile(GetProfilePath().c_str());
@@ -222,6 +271,52 @@ HRESULT invokeByName(IDispatch* target, const wchar_t* name, VARIANT& result,
 }
 } // namespace
 
+bool DemoApp::RunAutomationClient() {
+    // Another process: it finds the running demo by its program ID and drives it by name, as a
+    // script would; every call runs in the demo, on its own thread.
+    std::wstring progId(kDemoProgId, kDemoProgId + std::strlen(kDemoProgId));
+    CLSID clsid{};
+    IUnknown* unknown = nullptr;
+    if (FAILED(CLSIDFromProgID(progId.c_str(), &clsid)) ||
+        FAILED(GetActiveObject(clsid, nullptr, &unknown))) {
+        std::printf("  remote client: no running demo found\n");
+        return false;
+    }
+    IDispatch* app = nullptr;
+    unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
+    unknown->Release();
+    if (!app)
+        return false;
+    VARIANT result;
+    bool ok = SUCCEEDED(invokeByName(app, L"GetFrameCount", result)) && result.vt == VT_I4;
+    if (ok)
+        std::printf("  remote client: GetFrameCount answers %ld\n", long(result.lVal));
+    invokeByName(app, L"GetFirstFrame", result);
+    IDispatch* first = result.vt == VT_DISPATCH ? result.pdispVal : nullptr;
+    invokeByName(app, L"GetFirstFrame", result);
+    IDispatch* again = result.vt == VT_DISPATCH ? result.pdispVal : nullptr;
+    if (first && first == again)
+        std::printf("  remote client: the first frame comes back as the same object\n");
+    int n = 0;
+    for (IDispatch* frame = first; frame;) {
+        VARIANT view;
+        invokeByName(frame, L"GetView", view);
+        std::printf("  remote client: frame %d %s a current view\n", ++n,
+                    view.vt == VT_DISPATCH && view.pdispVal ? "shows" : "has no");
+        VariantClear(&view);
+        VARIANT next;
+        invokeByName(app, L"GetNextFrame", next, frame);
+        if (frame != first)
+            frame->Release();
+        frame = next.vt == VT_DISPATCH ? next.pdispVal : nullptr;
+    }
+    for (IDispatch* p : {first, again})
+        if (p)
+            p->Release();
+    app->Release();
+    return ok && n > 0;
+}
+
 void DemoApp::WalkAutomation() {
     // A client that knows only names: it counts the frames, walks them and asks each for its
     // current view, releasing every interface it receives.
@@ -268,6 +363,19 @@ void DemoApp::OpenMissingFile() {
     ReportLastError(code, text, MB_OK | MB_ICONHAND);
     std::printf("  error: opening %s failed with code %lu: %s", path.c_str(),
                 static_cast<unsigned long>(code), text.c_str());
+}
+
+void DemoApp::WriteScreenshots(const std::string& name) {
+    if (m_strScreenshotDir.empty())
+        return;
+    WORD cursor = 0;
+    int n = 1;
+    for (AFXFrame* f = GetFirstFrame(cursor); f; f = GetNextFrame(cursor), ++n) {
+        f->UpdateWindow();
+        std::string path = m_strScreenshotDir + "/" + name + "-frame-" + std::to_string(n) + ".png";
+        if (!afx::platform::writeWindowImagePng(f->m_hWnd, path.c_str()))
+            std::printf("  screenshot: could not write %s\n", path.c_str());
+    }
 }
 
 void DemoApp::PrintFrames() {

@@ -5,6 +5,7 @@
 #include "examples/demo/DemoApp.h"
 #include "examples/demo/DemoIds.h"
 #include "examples/demo/DemoViews.h"
+#include "platform/framework/CPaintDC.h"
 
 #include <cstdio>
 
@@ -19,10 +20,13 @@ ON_COMMAND(ID_WORKER_START, OnWorkerStart)
 ON_COMMAND(ID_AUTOMATION_WALK, OnAutomationWalk)
 ON_COMMAND(ID_FILE_OPEN_MISSING, OnOpenMissingFile)
 ON_MESSAGE(WM_APP_COUNTER, OnCounter)
+ON_WM_PAINT()
 ON_UPDATE_COMMAND_UI(ID_VIEW_COUNTER, OnUpdateViewCounter)
 END_MESSAGE_MAP()
 
-AFXView* DemoFrame::CreateDefaultView() { return new HomeView(this, &DemoApp::Get()->GetModel()); }
+AFXView* DemoFrame::CreateDefaultView() {
+    return new HomeView(this, &DemoApp::Get()->GetModel());
+}
 
 BOOL DemoFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (!AFXFrame::PreCreateWindow(cs))
@@ -34,7 +38,9 @@ BOOL DemoFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return TRUE;
 }
 
-DemoView* DemoFrame::GetCurrentDemoView() { return dynamic_cast<DemoView*>(GetView(-1)); }
+DemoView* DemoFrame::GetCurrentDemoView() {
+    return dynamic_cast<DemoView*>(GetView(-1));
+}
 
 void DemoFrame::UpdateFrameTitle() {
     if (!m_hWnd)
@@ -54,8 +60,12 @@ std::string DemoFrame::DescribeHistory() {
     return out;
 }
 
-void DemoFrame::OnViewBack() { BackView(); }
-void DemoFrame::OnViewForward() { ForwardView(); }
+void DemoFrame::OnViewBack() {
+    BackView();
+}
+void DemoFrame::OnViewForward() {
+    ForwardView();
+}
 void DemoFrame::OnViewNotes() {
     auto* view = new NotesView(this);
     if (!AddView(view, -1))
@@ -82,11 +92,17 @@ void DemoFrame::OnCopyViewText() {
     std::printf("  clipboard: copied \"%s\"\n", text.c_str());
 }
 
-void DemoFrame::OnWorkerStart() { DemoApp::Get()->StartWorker(m_hWnd); }
+void DemoFrame::OnWorkerStart() {
+    DemoApp::Get()->StartWorker(m_hWnd);
+}
 
-void DemoFrame::OnAutomationWalk() { DemoApp::Get()->WalkAutomation(); }
+void DemoFrame::OnAutomationWalk() {
+    DemoApp::Get()->WalkAutomation();
+}
 
-void DemoFrame::OnOpenMissingFile() { DemoApp::Get()->OpenMissingFile(); }
+void DemoFrame::OnOpenMissingFile() {
+    DemoApp::Get()->OpenMissingFile();
+}
 
 LRESULT DemoFrame::OnCounter(WPARAM wParam, LPARAM) {
     DemoApp::Get()->GetModel().Set(int(wParam));
@@ -95,4 +111,13 @@ LRESULT DemoFrame::OnCounter(WPARAM wParam, LPARAM) {
 
 void DemoFrame::OnUpdateViewCounter(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(dynamic_cast<CounterView*>(GetView(-1)) != nullptr ? 1 : 0);
+}
+
+void DemoFrame::OnPaint() {
+    CPaintDC dc(this);
+    CRect rect;
+    GetClientRect(&rect);
+    dc.FillSolidRect(&rect, GetSysColor(COLOR_WINDOW));
+    if (DemoView* view = GetCurrentDemoView())
+        view->Draw(&dc, rect);
 }

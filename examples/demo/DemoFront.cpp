@@ -3,13 +3,14 @@
 #include "examples/demo/DemoApp.h"
 #include "examples/demo/DemoFrame.h"
 #include "examples/demo/DemoIds.h"
+#include "platform/backend/Backend.h"
 #include "platform/user/Desktop.h"
 #include "platform/user/Input.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <cerrno>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,21 +22,30 @@ extern char** environ;
 namespace input = afx::platform::input;
 
 namespace {
-const char* kKeys = "keys: n new frame   b back   f forward   o notes   c counter   h help\n"
-                    "      t type text   s save   y copy   v paste   w worker   a automation\n"
-                    "      e error text  m minimize   r restore   x close frame   q exit   ? keys\n";
+const char* kKeys =
+    "keys: n new frame   b back   f forward   o notes   c counter   h help\n"
+    "      t type text   s save   y copy   v paste   w worker   a automation\n"
+    "      e error text  m minimize   r restore   x close frame   q exit   ? keys\n";
 constexpr DWORD kStepTimeoutMs = 5000;
 } // namespace
 
 DemoFront::DemoFront(DemoApp& app, Mode mode) : app_(app), mode_(mode) {
     if (mode_ == Mode::Automatic)
-        mode_ = ::isatty(STDIN_FILENO) ? Mode::Interactive : Mode::Tour;
+        mode_ = afx::platform::hasDisplay() ? Mode::Window
+                : ::isatty(STDIN_FILENO)    ? Mode::Interactive
+                                            : Mode::Tour;
 }
 
-DemoFront::~DemoFront() { Stop(); }
+DemoFront::~DemoFront() {
+    Stop();
+}
 
 void DemoFront::Start() {
     uiThread_ = GetCurrentThreadId();
+    if (mode_ == Mode::Window) {
+        std::printf("afxdemo: on the display; close the window or pick File > Exit to end\n");
+        return; // the person drives it
+    }
     // Keeps the loop coming back to idle time while a step waits for something that arrives
     // without a message of its own (a child process ending).
     ticker_ = std::thread([this] {
@@ -60,13 +70,38 @@ void DemoFront::Stop() {
         ticker_.join();
     if (reader_.joinable())
         reader_.join();
-    if (secondInstance_ > 0) {
-        ::waitpid(secondInstance_, nullptr, 0);
-        secondInstance_ = -1;
+    for (pid_t* child : {&secondInstance_, &clientProcess_}) {
+        if (*child > 0) {
+            ::waitpid(*child, nullptr, 0);
+            *child = -1;
+        }
     }
 }
 
+pid_t DemoFront::spawnSelf(const char* argument) {
+    char exe[] = "/proc/self/exe";
+    std::string arg = argument;
+    char* argv[] = {exe, arg.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe, nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    return pid;
+}
+
+bool DemoFront::reaped(pid_t& child, const char* what) {
+    if (child <= 0)
+        return true;
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) != child)
+        return false;
+    child = -1;
+    std::printf("  %s ended with status %d\n", what, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return true;
+}
+
 bool DemoFront::Execute() const {
+    if (mode_ == Mode::Window)
+        return false;
     if (mode_ == Mode::Tour)
         return runTour();
     return runInteractive();
@@ -80,7 +115,9 @@ HWND DemoFront::frameWindow(int index) const {
     return frame ? frame->m_hWnd : nullptr;
 }
 
-void DemoFront::nudge() const { PostThreadMessageA(uiThread_, WM_NULL, 0, 0); }
+void DemoFront::nudge() const {
+    PostThreadMessageA(uiThread_, WM_NULL, 0, 0);
+}
 
 void DemoFront::printDesktop() const {
     // With the pop-ups: their items show what the menus' update handlers decided.
@@ -101,6 +138,9 @@ bool DemoFront::runTour() const {
         if (!done)
             std::printf("  (gave up waiting)\n");
         printDesktop();
+        char name[16];
+        std::snprintf(name, sizeof name, "step-%02zu", next_);
+        app_.WriteScreenshots(name);
         waiting_ = false;
     }
     if (next_ >= steps_.size()) {
@@ -135,8 +175,8 @@ void DemoFront::buildTour() {
          nullptr},
         {"Alt+Left: the notes view refuses to be left while unsaved", key(VK_LEFT, input::Alt),
          nullptr},
-        {"Ctrl+S (the notes view's own accelerator) saves to afxdemo.ini",
-         key('S', input::Control), nullptr},
+        {"Ctrl+S (the notes view's own accelerator) saves to afxdemo.ini", key('S', input::Control),
+         nullptr},
         {"Ctrl+C copies the view's text to the clipboard, Ctrl+V pastes it back",
          [this] {
              input::pressKey(frameWindow(0), 'C', input::Control);
@@ -156,6 +196,9 @@ void DemoFront::buildTour() {
          key('N', input::Control), [this] { return app_.GetFrameCount() == 2; }},
         {"Tools > Automation walk: a client counts and walks the frames by name",
          pick(0, "Tools/Automation walk"), nullptr},
+        {"another process finds the demo by its program ID and walks its frames by name",
+         [this] { clientProcess_ = spawnSelf("--automation-client"); },
+         [this] { return reaped(clientProcess_, "the automation client"); }},
         {"File > Open missing file: the system's error text, reported",
          pick(0, "File/Open missing file"), nullptr},
         {"minimize the first frame", [this] { input::minimize(frameWindow(0)); },
@@ -179,8 +222,8 @@ void DemoFront::buildTour() {
              }
              return secondInstance_ < 0 && !IsIconic(frameWindow(0));
          }},
-        {"File > Close frame on the second frame",
-         pick(1, "File/Close frame"), [this] { return app_.GetFrameCount() == 1; }},
+        {"File > Close frame on the second frame", pick(1, "File/Close frame"),
+         [this] { return app_.GetFrameCount() == 1; }},
         {"File > Exit: every frame's current view is asked, then the program ends",
          [this] {
              std::ifstream log(app_.GetConfigDir() + "/afxdemo.log");
@@ -247,24 +290,61 @@ void DemoFront::perform(char key) {
     if (!target)
         target = first;
     switch (key) {
-    case 'n': input::pressKey(target, 'N', input::Control); break;
-    case 'b': input::pressKey(target, VK_LEFT, input::Alt); break;
-    case 'f': input::pressKey(target, VK_RIGHT, input::Alt); break;
-    case 'o': input::pickMenuPath(target, "View/Notes"); break;
-    case 'c': input::pickMenuPath(target, "View/Counter"); break;
-    case 'h': input::pressKey(target, VK_F1); break;
-    case 't': input::pickMenuPath(target, "Notes/Type sample text"); break;
-    case 's': input::pressKey(target, 'S', input::Control); break;
-    case 'y': input::pressKey(target, 'C', input::Control); break;
-    case 'v': input::pressKey(target, 'V', input::Control); break;
-    case 'w': input::pickMenuPath(target, "Tools/Start worker"); break;
-    case 'a': input::pickMenuPath(target, "Tools/Automation walk"); break;
-    case 'e': input::pickMenuPath(target, "File/Open missing file"); break;
-    case 'm': input::minimize(target); break;
-    case 'r': input::restore(first); break;
-    case 'x': input::pickMenuPath(target, "File/Close frame"); break;
-    case 'q': input::pickMenuPath(target, "File/Exit"); break;
-    case '?': std::printf("%s", kKeys); break;
-    default: break;
+    case 'n':
+        input::pressKey(target, 'N', input::Control);
+        break;
+    case 'b':
+        input::pressKey(target, VK_LEFT, input::Alt);
+        break;
+    case 'f':
+        input::pressKey(target, VK_RIGHT, input::Alt);
+        break;
+    case 'o':
+        input::pickMenuPath(target, "View/Notes");
+        break;
+    case 'c':
+        input::pickMenuPath(target, "View/Counter");
+        break;
+    case 'h':
+        input::pressKey(target, VK_F1);
+        break;
+    case 't':
+        input::pickMenuPath(target, "Notes/Type sample text");
+        break;
+    case 's':
+        input::pressKey(target, 'S', input::Control);
+        break;
+    case 'y':
+        input::pressKey(target, 'C', input::Control);
+        break;
+    case 'v':
+        input::pressKey(target, 'V', input::Control);
+        break;
+    case 'w':
+        input::pickMenuPath(target, "Tools/Start worker");
+        break;
+    case 'a':
+        input::pickMenuPath(target, "Tools/Automation walk");
+        break;
+    case 'e':
+        input::pickMenuPath(target, "File/Open missing file");
+        break;
+    case 'm':
+        input::minimize(target);
+        break;
+    case 'r':
+        input::restore(first);
+        break;
+    case 'x':
+        input::pickMenuPath(target, "File/Close frame");
+        break;
+    case 'q':
+        input::pickMenuPath(target, "File/Exit");
+        break;
+    case '?':
+        std::printf("%s", kKeys);
+        break;
+    default:
+        break;
     }
 }

@@ -18,7 +18,8 @@ class DemoApp;
 
 class DemoFront : public AFXIdleFunction {
 public:
-    enum class Mode { Automatic, Tour, Interactive };
+    // Window: on a display, driven by the person at it.
+    enum class Mode { Automatic, Tour, Interactive, Window };
 
     DemoFront(DemoApp& app, Mode mode);
     ~DemoFront() override;
@@ -55,6 +56,12 @@ private:
     std::atomic<bool> stopping_{false};
     mutable std::atomic<bool> printPending_{false};
     DWORD uiThread_ = 0;
+    // Starts this program again with one argument; the child's pid, or -1.
+    static pid_t spawnSelf(const char* argument);
+    // Whether a child started so has ended (it is then reaped and its status printed).
+    static bool reaped(pid_t& child, const char* what);
+
     pid_t secondInstance_ = -1;
+    pid_t clientProcess_ = -1;
     int secondStatus_ = -1;
 };

@@ -13,25 +13,25 @@ AFX_RESOURCES(r) {
     r.icon(IDR_FRAME, "afxdemo frame");
 
     auto fileMenu = popup("&File", {
-        item("&New frame\tCtrl+N", ID_NEW_FRAME),
-        item("&Open missing file", ID_FILE_OPEN_MISSING),
-        item("&Close frame", ID_FILE_CLOSE),
-        separator(),
-        item("E&xit", ID_APP_EXIT),
-    });
+                                       item("&New frame\tCtrl+N", ID_NEW_FRAME),
+                                       item("&Open missing file", ID_FILE_OPEN_MISSING),
+                                       item("&Close frame", ID_FILE_CLOSE),
+                                       separator(),
+                                       item("E&xit", ID_APP_EXIT),
+                                   });
     auto viewMenu = popup("&View", {
-        item("&Back\tAlt+Left", ID_VIEW_BACK),
-        item("&Forward\tAlt+Right", ID_VIEW_FORWARD),
-        separator(),
-        item("&Notes", ID_VIEW_NOTES),
-        item("&Counter", ID_VIEW_COUNTER),
-        item("&Help (throwaway)\tF1", ID_VIEW_HELP),
-    });
+                                       item("&Back\tAlt+Left", ID_VIEW_BACK),
+                                       item("&Forward\tAlt+Right", ID_VIEW_FORWARD),
+                                       separator(),
+                                       item("&Notes", ID_VIEW_NOTES),
+                                       item("&Counter", ID_VIEW_COUNTER),
+                                       item("&Help (throwaway)\tF1", ID_VIEW_HELP),
+                                   });
     auto toolsMenu = popup("&Tools", {
-        item("Start &worker", ID_WORKER_START),
-        item("&Automation walk", ID_AUTOMATION_WALK),
-        item("&Copy view text", ID_EDIT_COPY_VIEW),
-    });
+                                         item("Start &worker", ID_WORKER_START),
+                                         item("&Automation walk", ID_AUTOMATION_WALK),
+                                         item("&Copy view text", ID_EDIT_COPY_VIEW),
+                                     });
     r.menu(IDR_FRAME, {fileMenu, viewMenu, toolsMenu});
     r.accelerators(IDR_FRAME, {
                                   {FVIRTKEY | FCONTROL, 'N', ID_NEW_FRAME},
@@ -45,10 +45,10 @@ AFX_RESOURCES(r) {
     // table entirely, so it repeats the keys it keeps.
     r.menu(IDR_NOTES, {fileMenu, viewMenu, toolsMenu,
                        popup("&Notes", {
-                           item("&Type sample text", ID_NOTES_TYPE),
-                           item("&Paste\tCtrl+V", ID_NOTES_PASTE),
-                           item("&Save\tCtrl+S", ID_NOTES_SAVE),
-                       })});
+                                           item("&Type sample text", ID_NOTES_TYPE),
+                                           item("&Paste\tCtrl+V", ID_NOTES_PASTE),
+                                           item("&Save\tCtrl+S", ID_NOTES_SAVE),
+                                       })});
     r.accelerators(IDR_NOTES, {
                                   {FVIRTKEY | FCONTROL, 'N', ID_NEW_FRAME},
                                   {FVIRTKEY | FALT, VK_LEFT, ID_VIEW_BACK},

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 namespace afx::platform {
 namespace {
@@ -75,6 +76,10 @@ bool setBackend(std::unique_ptr<Backend> replacement) {
     delete slot().current;
     slot().current = replacement ? replacement.release() : new HeadlessBackend;
     return true;
+}
+
+bool hasDisplay() {
+    return std::string_view(backend().name()) != "headless";
 }
 
 bool selectBackend(const std::string& name, std::string& problem) {

@@ -109,6 +109,8 @@ Backend& backend();
 // is unknown, the backend is not built in or cannot open its display (problem says why), or
 // windows exist.
 bool selectBackend(const std::string& name, std::string& problem);
+// Whether the backend in use shows windows on a display (choosing it first if need be).
+bool hasDisplay();
 // Installs a backend (null: the headless backend again). Only while no window exists.
 bool setBackend(std::unique_ptr<Backend> replacement);
 

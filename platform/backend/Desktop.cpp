@@ -1,9 +1,9 @@
 #include "platform/backend/Desktop.h"
 
 #include "platform/base/Errors.h"
-#include "platform/kernel/RuntimeDir.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 namespace afx::platform {
 
@@ -44,12 +44,30 @@ DesktopReply Desktop::serve(const DesktopRequest& request) {
     return (*executor)(request);
 }
 
-BOOL Desktop::publish(const DesktopRecord& record) {
-    auto dir = runtimeDirectory("desktop");
-    if (!dir)
-        return FALSE;
-    std::unique_ptr<DesktopChannel> stale; // stopped outside the lock: it may be serving
+void Desktop::setSessionHandler(DesktopChannel::SessionHandler handler) {
+    auto next =
+        handler ? std::make_shared<DesktopChannel::SessionHandler>(std::move(handler)) : nullptr;
     std::lock_guard lock(mutex_);
+    sessionHandler_ = std::move(next);
+}
+
+void Desktop::openSession(int socket) {
+    std::shared_ptr<DesktopChannel::SessionHandler> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = sessionHandler_;
+    }
+    if (handler)
+        (*handler)(socket);
+    else
+        ::close(socket);
+}
+
+BOOL Desktop::ensureChannel(std::unique_ptr<DesktopChannel>& stale) {
+    auto area = DesktopDirectory::area();
+    if (!area)
+        return FALSE;
+    const std::string* dir = &area->path;
     // The runtime directory can change under a running process (tests point it elsewhere),
     // and a forked child inherits a channel that is not its own; either way a new channel is
     // opened, or the records would name a socket nobody serves.
@@ -58,13 +76,28 @@ BOOL Desktop::publish(const DesktopRecord& record) {
         published_.clear();
     }
     if (!channel_) {
-        // Without a channel nobody could act on the window, so it is not published.
         auto channel = std::make_unique<DesktopChannel>(
-            [this](const DesktopRequest& request) { return serve(request); });
+            [this](const DesktopRequest& request) { return serve(request); },
+            [this](int socket) { openSession(socket); });
         if (!channel->listening())
             return FALSE;
         channel_ = std::move(channel);
     }
+    return TRUE;
+}
+
+BOOL Desktop::listen() {
+    std::unique_ptr<DesktopChannel> stale; // stopped outside the lock: it may be serving
+    std::lock_guard lock(mutex_);
+    return ensureChannel(stale);
+}
+
+BOOL Desktop::publish(const DesktopRecord& record) {
+    std::unique_ptr<DesktopChannel> stale; // stopped outside the lock: it may be serving
+    std::lock_guard lock(mutex_);
+    // Without a channel nobody could act on the window, so it is not published.
+    if (!ensureChannel(stale))
+        return FALSE;
     if (!DesktopDirectory::publish(record))
         return FALSE;
     published_.insert(record.window);

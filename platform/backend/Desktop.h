@@ -29,6 +29,14 @@ public:
     // be called for several requests at once.
     void setExecutor(Executor executor);
 
+    // Installs (or with null removes) what takes over sessions that other processes open
+    // through the channel (DesktopChannel::openSession).
+    void setSessionHandler(DesktopChannel::SessionHandler handler);
+
+    // Opens the request channel now if it is not open yet, so that other processes can reach
+    // this one before it publishes a window. FALSE, with the last error set, when it cannot.
+    BOOL listen();
+
     // Publishes or refreshes the record of one of this process's top-level windows.
     BOOL publish(const DesktopRecord& record);
     BOOL withdraw(std::uint64_t window);
@@ -52,9 +60,14 @@ public:
 private:
     Desktop() = default;
     DesktopReply serve(const DesktopRequest& request);
+    void openSession(int socket);
+    // Opens the channel in the current runtime directory unless it is open there; called with
+    // mutex_ held. A channel replaced is handed back to be stopped outside the lock.
+    BOOL ensureChannel(std::unique_ptr<DesktopChannel>& stale);
 
     std::mutex mutex_;
     std::shared_ptr<Executor> executor_;
+    std::shared_ptr<DesktopChannel::SessionHandler> sessionHandler_;
     std::unique_ptr<DesktopChannel> channel_;
     std::set<std::uint64_t> published_;
 };

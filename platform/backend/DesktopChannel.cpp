@@ -1,7 +1,6 @@
 #include "platform/backend/DesktopChannel.h"
 
 #include "platform/base/Errors.h"
-#include "platform/kernel/RuntimeDir.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,7 +40,7 @@ struct ReplyWire {
 };
 
 bool knownOp(std::uint32_t op) {
-    return op >= std::uint32_t(DesktopOp::Query) && op <= std::uint32_t(DesktopOp::SetForeground);
+    return op >= std::uint32_t(DesktopOp::Query) && op <= std::uint32_t(DesktopOp::Session);
 }
 
 class Fd {
@@ -54,6 +53,7 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void release() { fd_ = -1; }
     void reset(int fd = -1) {
         if (fd_ >= 0)
             ::close(fd_);
@@ -123,7 +123,8 @@ bool DesktopChannel::acceptsPeer(const ucred& credentials) {
 // silent peer nor a slow handler holds up anybody else's request.
 struct DesktopChannel::Service {
     Handler handler;
-    pid_t owner = ::getpid();
+    SessionHandler sessions;
+    pid_t owner = DesktopDirectory::self().pid;
     std::string directory;
     std::string path;
     Fd listenFd;
@@ -243,12 +244,23 @@ struct DesktopChannel::Service {
         // A sender that gave up while the request waited for a worker has closed its end:
         // what it no longer waits for is not done behind its back.
         pollfd p{job.fd, POLLRDHUP, 0};
-        if (::poll(&p, 1, 0) == 0) {
-            DesktopReply reply = handler(job.request);
-            ReplyWire out{kReplyMagic, reply.result, reply.lastError, reply.state, reply.value};
-            ::send(job.fd, &out, sizeof out, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (::poll(&p, 1, 0) != 0) {
+            ::close(job.fd);
+            return;
         }
-        ::close(job.fd);
+        DesktopReply reply;
+        if (job.request.op == DesktopOp::Session)
+            reply = sessions ? DesktopReply{TRUE, 0, 0, 0}
+                             : DesktopReply{FALSE, DWORD(ERROR_NOT_SUPPORTED), 0, 0};
+        else
+            reply = handler(job.request);
+        ReplyWire out{kReplyMagic, reply.result, reply.lastError, reply.state, reply.value};
+        const bool sent =
+            ::send(job.fd, &out, sizeof out, MSG_DONTWAIT | MSG_NOSIGNAL) == ssize_t(sizeof out);
+        if (sent && job.request.op == DesktopOp::Session && sessions)
+            sessions(job.fd); // the session handler owns the connection from here
+        else
+            ::close(job.fd);
     }
 
     void stop() {
@@ -265,22 +277,20 @@ struct DesktopChannel::Service {
     }
 };
 
-DesktopChannel::DesktopChannel(Handler handler) {
-    auto dir = runtimeDirectory("desktop");
-    if (!dir)
+DesktopChannel::DesktopChannel(Handler handler, SessionHandler sessions) {
+    auto area = DesktopDirectory::area();
+    if (!area)
         return;
-    Fd dirFd(::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() < 0) {
-        setLastErrorFromErrno();
-        return;
-    }
+    const std::string* dir = &area->path;
+    const int dirFd = area->fd;
     auto service = std::make_unique<Service>();
     service->handler = std::move(handler);
+    service->sessions = std::move(sessions);
     const std::string name = socketName(DesktopDirectory::self());
     service->directory = *dir;
     service->path = *dir + "/" + name;
     sockaddr_un addr;
-    if (!makeAddress(*dir, dirFd.get(), name, addr))
+    if (!makeAddress(*dir, dirFd, name, addr))
         return;
     service->listenFd.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     service->stopFd.reset(::eventfd(0, EFD_CLOEXEC));
@@ -290,11 +300,11 @@ DesktopChannel::DesktopChannel(Handler handler) {
     }
     // A socket left by an earlier process that had this pid and start time cannot exist (the
     // pair names one process), so whatever is there is our own leftover.
-    ::unlinkat(dirFd.get(), name.c_str(), 0);
+    ::unlinkat(dirFd, name.c_str(), 0);
     if (::bind(service->listenFd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(service->listenFd.get(), 16) != 0) {
         setLastErrorFromErrno();
-        ::unlinkat(dirFd.get(), name.c_str(), 0);
+        ::unlinkat(dirFd, name.c_str(), 0);
         return;
     }
     service->receiver = std::thread([s = service.get()] { s->receive(); });
@@ -304,7 +314,7 @@ DesktopChannel::DesktopChannel(Handler handler) {
 DesktopChannel::~DesktopChannel() {
     if (!service_)
         return;
-    if (service_->owner != ::getpid()) {
+    if (service_->owner != DesktopDirectory::self().pid) {
         // A forked child has the object but neither its threads nor the right to stop the
         // parent's service (the stop descriptor is shared): it keeps the copy, unused, for as
         // long as it runs (its threads cannot be joined, so it cannot be destroyed).
@@ -320,36 +330,32 @@ DesktopChannel::~DesktopChannel() {
 }
 
 bool DesktopChannel::listening() const {
-    return service_ != nullptr && service_->owner == ::getpid();
+    return service_ != nullptr && service_->owner == DesktopDirectory::self().pid;
 }
 
 std::string DesktopChannel::directory() const {
     return service_ ? service_->directory : "";
 }
 
-std::optional<DesktopReply> DesktopChannel::send(const DesktopProcess& peer,
-                                                 const DesktopRequest& request,
-                                                 std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
+namespace {
+
+// A socket connected to a live process's channel and checked to be that process, of this user;
+// -1 with the last error set otherwise.
+int connectTo(const DesktopProcess& peer, Clock::time_point deadline) {
     if (!DesktopDirectory::isAlive(peer)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return std::nullopt;
+        return -1;
     }
-    auto dir = runtimeDirectory("desktop");
-    if (!dir)
-        return std::nullopt;
-    Fd dirFd(::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() < 0) {
-        setLastErrorFromErrno();
-        return std::nullopt;
-    }
+    auto area = DesktopDirectory::area();
+    if (!area)
+        return -1;
     sockaddr_un addr;
-    if (!makeAddress(*dir, dirFd.get(), socketName(peer), addr))
-        return std::nullopt;
+    if (!makeAddress(area->path, area->fd, socketName(peer), addr))
+        return -1;
     Fd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) {
         setLastErrorFromErrno();
-        return std::nullopt;
+        return -1;
     }
     // A full backlog answers EAGAIN at once on a non-blocking Unix socket: try again until the
     // deadline rather than wait on the peer's mercy.
@@ -363,15 +369,50 @@ std::optional<DesktopReply> DesktopChannel::send(const DesktopProcess& peer,
             continue;
         }
         SetLastError(errno == EAGAIN ? ERROR_TIMEOUT : win32ErrorFromErrno(errno));
-        return std::nullopt;
+        return -1;
     }
     ucred cred{};
-    if (!peerCredentials(fd.get(), cred) || !acceptsPeer(cred) || cred.pid != peer.pid) {
+    if (!peerCredentials(fd.get(), cred) || !DesktopChannel::acceptsPeer(cred) ||
+        cred.pid != peer.pid) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return std::nullopt;
+        return -1;
     }
-    return exchange(fd.get(), request,
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    int connected = fd.get();
+    fd.release();
+    return connected;
+}
+
+std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+}
+
+} // namespace
+
+std::optional<DesktopReply> DesktopChannel::send(const DesktopProcess& peer,
+                                                 const DesktopRequest& request,
+                                                 std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    Fd fd(connectTo(peer, deadline));
+    if (fd.get() < 0)
+        return std::nullopt;
+    return exchange(fd.get(), request, leftUntil(deadline));
+}
+
+int DesktopChannel::openSession(const DesktopProcess& peer, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    Fd fd(connectTo(peer, deadline));
+    if (fd.get() < 0)
+        return -1;
+    auto reply = exchange(fd.get(), DesktopRequest{DesktopOp::Session, 0, 0}, leftUntil(deadline));
+    if (!reply)
+        return -1;
+    if (!reply->result) {
+        SetLastError(reply->lastError);
+        return -1;
+    }
+    int session = fd.get();
+    fd.release();
+    return session;
 }
 
 std::optional<DesktopReply> DesktopChannel::exchange(int socket, const DesktopRequest& request,

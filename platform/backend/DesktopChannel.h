@@ -28,6 +28,9 @@ enum class DesktopOp : std::uint32_t {
     Restore,
     BringToTop,
     SetForeground,
+    // Opens a session: the connection stays open for a conversation of the service's own (see
+    // DesktopChannel::openSession); the window and argument are not used.
+    Session,
 };
 
 struct DesktopRequest {
@@ -46,9 +49,13 @@ struct DesktopReply {
 class DesktopChannel {
 public:
     using Handler = std::function<DesktopReply(const DesktopRequest&)>;
+    // Takes over the connection of an accepted session (its descriptor, which it must close);
+    // it is called on a worker, so it should hand the conversation to a thread of its own.
+    using SessionHandler = std::function<void(int socket)>;
 
-    // Starts listening for this process; listening() says whether that worked.
-    explicit DesktopChannel(Handler handler);
+    // Starts listening for this process; listening() says whether that worked. Without a
+    // session handler, sessions are refused.
+    explicit DesktopChannel(Handler handler, SessionHandler sessions = nullptr);
     ~DesktopChannel();
     DesktopChannel(const DesktopChannel&) = delete;
     DesktopChannel& operator=(const DesktopChannel&) = delete;
@@ -63,6 +70,12 @@ public:
     static std::optional<DesktopReply> send(const DesktopProcess& peer,
                                             const DesktopRequest& request,
                                             std::chrono::milliseconds timeout);
+
+    // Opens a session with a process: a connected SOCK_SEQPACKET socket (non-blocking, checked
+    // to be that process, of this user) whose further messages belong to the peer's session
+    // handler. -1, with the last error set, when the peer cannot be reached, refuses or does not
+    // answer within `timeout`. The caller closes it.
+    static int openSession(const DesktopProcess& peer, std::chrono::milliseconds timeout);
 
     // The exchange itself, over a socket already connected to a process's channel.
     static std::optional<DesktopReply> exchange(int socket, const DesktopRequest& request,

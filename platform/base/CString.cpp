@@ -18,7 +18,9 @@ constinit EmptyBlock emptyBlock{{{-1}, 0, 0}, '\0'};
 
 const char* const whiteSpace = " \t\n\v\f\r";
 
-bool isSpace(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
+bool isSpace(char ch) {
+    return std::isspace(static_cast<unsigned char>(ch)) != 0;
+}
 
 // A block with room for nAlloc characters and the terminating zero.
 CStringData* allocate(int nAlloc) {
@@ -61,7 +63,9 @@ int lengthOf(LPCSTR psz) {
 
 } // namespace
 
-CStringData* CString::emptyData() noexcept { return &emptyBlock.header; }
+CStringData* CString::emptyData() noexcept {
+    return &emptyBlock.header;
+}
 
 void CString::release() noexcept {
     CStringData* d = data();
@@ -131,7 +135,9 @@ CString::CString(LPCSTR psz) : CString() {
         assign(psz, lengthOf(psz));
 }
 
-CString::CString(LPCSTR pch, int nLength) : CString() { assign(pch, nLength); }
+CString::CString(LPCSTR pch, int nLength) : CString() {
+    assign(pch, nLength);
+}
 
 CString::CString(char ch, int nRepeat) : CString() {
     if (nRepeat <= 0)
@@ -183,7 +189,9 @@ CString& CString::operator=(std::string_view s) {
     return *this;
 }
 
-void CString::SetString(LPCSTR pch, int nLength) { assign(pch, nLength); }
+void CString::SetString(LPCSTR pch, int nLength) {
+    assign(pch, nLength);
+}
 
 void CString::Empty() noexcept {
     release();
@@ -225,7 +233,9 @@ CString& CString::operator+=(std::string_view s) {
     return *this;
 }
 
-void CString::Append(LPCSTR pch, int nLength) { append(pch, nLength); }
+void CString::Append(LPCSTR pch, int nLength) {
+    append(pch, nLength);
+}
 
 namespace {
 CString concatenate(LPCSTR a, int na, LPCSTR b, int nb) {
@@ -253,17 +263,25 @@ CString operator+(LPCSTR a, const CString& b) {
     return concatenate(a ? a : "", lengthOf(a), b, b.GetLength());
 }
 
-CString operator+(const CString& a, char b) { return concatenate(a, a.GetLength(), &b, 1); }
+CString operator+(const CString& a, char b) {
+    return concatenate(a, a.GetLength(), &b, 1);
+}
 
-CString operator+(char a, const CString& b) { return concatenate(&a, 1, b, b.GetLength()); }
+CString operator+(char a, const CString& b) {
+    return concatenate(&a, 1, b, b.GetLength());
+}
 
-int CString::Compare(LPCSTR psz) const noexcept { return std::strcmp(m_pchData, psz ? psz : ""); }
+int CString::Compare(LPCSTR psz) const noexcept {
+    return std::strcmp(m_pchData, psz ? psz : "");
+}
 
 int CString::CompareNoCase(LPCSTR psz) const noexcept {
     return ::strcasecmp(m_pchData, psz ? psz : "");
 }
 
-int CString::Collate(LPCSTR psz) const noexcept { return std::strcoll(m_pchData, psz ? psz : ""); }
+int CString::Collate(LPCSTR psz) const noexcept {
+    return std::strcoll(m_pchData, psz ? psz : "");
+}
 
 int CString::CollateNoCase(LPCSTR psz) const noexcept {
     try {
@@ -275,7 +293,9 @@ int CString::CollateNoCase(LPCSTR psz) const noexcept {
     }
 }
 
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength()); }
+CString CString::Mid(int nFirst) const {
+    return Mid(nFirst, GetLength());
+}
 
 CString CString::Mid(int nFirst, int nCount) const {
     int length = GetLength();
@@ -286,7 +306,9 @@ CString CString::Mid(int nFirst, int nCount) const {
     return {m_pchData + nFirst, nCount};
 }
 
-CString CString::Left(int nCount) const { return Mid(0, nCount); }
+CString CString::Left(int nCount) const {
+    return Mid(0, nCount);
+}
 
 CString CString::Right(int nCount) const {
     nCount = std::clamp(nCount, 0, GetLength());
@@ -374,8 +396,7 @@ int CString::Replace(LPCSTR lpszOld, LPCSTR lpszNew) {
     int count = 0;
     std::string result;
     std::size_t done = 0;
-    for (auto pos = text.find(from); pos != std::string_view::npos;
-         pos = text.find(from, done)) {
+    for (auto pos = text.find(from); pos != std::string_view::npos; pos = text.find(from, done)) {
         result.append(text, done, pos - done).append(to);
         done = pos + from.size();
         ++count;
@@ -478,14 +499,24 @@ CString& CString::MakeReverse() {
 }
 
 namespace {
-bool inSet(char c, LPCSTR set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+bool inSet(char c, LPCSTR set) {
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
 } // namespace
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(char chTarget) { return TrimRight(chTarget).TrimLeft(chTarget); }
-CString& CString::Trim(LPCSTR pszTargets) { return TrimRight(pszTargets).TrimLeft(pszTargets); }
+CString& CString::Trim() {
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(char chTarget) {
+    return TrimRight(chTarget).TrimLeft(chTarget);
+}
+CString& CString::Trim(LPCSTR pszTargets) {
+    return TrimRight(pszTargets).TrimLeft(pszTargets);
+}
 
-CString& CString::TrimLeft() { return TrimLeft(whiteSpace); }
+CString& CString::TrimLeft() {
+    return TrimLeft(whiteSpace);
+}
 
 CString& CString::TrimLeft(char chTarget) {
     char set[2] = {chTarget, '\0'};
@@ -545,9 +576,13 @@ void CString::AppendFormat(LPCSTR pszFormat, ...) {
     va_end(args);
 }
 
-void CString::FormatV(LPCSTR pszFormat, va_list args) { formatInto(false, pszFormat, args); }
+void CString::FormatV(LPCSTR pszFormat, va_list args) {
+    formatInto(false, pszFormat, args);
+}
 
-void CString::AppendFormatV(LPCSTR pszFormat, va_list args) { formatInto(true, pszFormat, args); }
+void CString::AppendFormatV(LPCSTR pszFormat, va_list args) {
+    formatInto(true, pszFormat, args);
+}
 
 void CString::formatInto(bool appendTo, LPCSTR pszFormat, va_list args) {
     if (!pszFormat) {

@@ -164,12 +164,12 @@ public:
     void Format(LPCSTR pszFormat, ...) AFX_PRINTF_FORMAT(2, 3);
     void AppendFormat(LPCSTR pszFormat, ...) AFX_PRINTF_FORMAT(2, 3);
     template <class... Args>
-        requires afx::platform::anyCString<Args...>
+    requires afx::platform::anyCString<Args...>
     void Format(LPCSTR pszFormat, const Args&... args) {
         Format(pszFormat, afx::platform::varArg(args)...);
     }
     template <class... Args>
-        requires afx::platform::anyCString<Args...>
+    requires afx::platform::anyCString<Args...>
     void AppendFormat(LPCSTR pszFormat, const Args&... args) {
         AppendFormat(pszFormat, afx::platform::varArg(args)...);
     }
@@ -179,6 +179,8 @@ public:
     // Loads string resource nID from the application or its extension modules. FALSE, with the
     // string unchanged, when no module holds it.
     BOOL LoadString(UINT nID);
+    // The name ported code reaches through the compatibility headers' A mappings.
+    BOOL LoadStringA(UINT nID) { return LoadString(nID); }
 
     // Direct access for C-style writers: the buffer holds at least nMinBufLength characters
     // and a terminating zero, and belongs to this string alone. ReleaseBuffer(-1) takes the
@@ -211,22 +213,22 @@ static_assert(sizeof(CString) == sizeof(LPSTR), "a CString is one pointer to its
 
 // printf-family calls with CString arguments pass their characters.
 template <class... Args>
-    requires afx::platform::anyCString<Args...>
+requires afx::platform::anyCString<Args...>
 int sprintf(char* buffer, const char* format, const Args&... args) {
     return std::sprintf(buffer, format, afx::platform::varArg(args)...);
 }
 template <class... Args>
-    requires afx::platform::anyCString<Args...>
+requires afx::platform::anyCString<Args...>
 int snprintf(char* buffer, std::size_t size, const char* format, const Args&... args) {
     return std::snprintf(buffer, size, format, afx::platform::varArg(args)...);
 }
 template <class... Args>
-    requires afx::platform::anyCString<Args...>
+requires afx::platform::anyCString<Args...>
 int printf(const char* format, const Args&... args) {
     return std::printf(format, afx::platform::varArg(args)...);
 }
 template <class... Args>
-    requires afx::platform::anyCString<Args...>
+requires afx::platform::anyCString<Args...>
 int fprintf(std::FILE* stream, const char* format, const Args&... args) {
     return std::fprintf(stream, format, afx::platform::varArg(args)...);
 }

@@ -32,7 +32,14 @@ bool knownType(VARTYPE vt) {
     case VT_ERROR:
     case VT_BOOL:
     case VT_UNKNOWN:
+    case VT_I1:
     case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
         return true;
     default:
         return false;

@@ -34,7 +34,14 @@ enum VARENUM {
     VT_BOOL = 11,
     VT_VARIANT = 12,
     VT_UNKNOWN = 13,
+    VT_I1 = 16,
     VT_UI1 = 17,
+    VT_UI2 = 18,
+    VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_UI8 = 21,
+    VT_INT = 22,
+    VT_UINT = 23,
     VT_ARRAY = 0x2000,
     VT_BYREF = 0x4000,
 };
@@ -51,7 +58,12 @@ enum VARENUM {
 #define VTS_BOOL "\x0B"
 #define VTS_VARIANT "\x0C"
 #define VTS_UNKNOWN "\x0D"
+#define VTS_I1 "\x10"
 #define VTS_UI1 "\x11"
+#define VTS_UI2 "\x12"
+#define VTS_UI4 "\x13"
+#define VTS_I8 "\x14"
+#define VTS_UI8 "\x15"
 
 struct IUnknown;
 struct IDispatch;
@@ -65,6 +77,13 @@ typedef struct tagVARIANT {
         LONG lVal;
         BYTE bVal;
         SHORT iVal;
+        CHAR cVal;
+        USHORT uiVal;
+        ULONG ulVal;
+        LONGLONG llVal;
+        ULONGLONG ullVal;
+        INT intVal;
+        UINT uintVal;
         FLOAT fltVal;
         DOUBLE dblVal;
         VARIANT_BOOL boolVal;

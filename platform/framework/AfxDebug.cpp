@@ -42,7 +42,9 @@ void AFXAPI AfxAssertValidObject(const CObject* pOb, LPCSTR lpszFileName, int nL
     pOb->AssertValid();
 }
 
-void AFXAPI AfxDebugBreak() { ::DebugBreak(); }
+void AFXAPI AfxDebugBreak() {
+    ::DebugBreak();
+}
 
 void CObject::AssertValid() const {}
 
@@ -64,7 +66,9 @@ template <class T> CDumpContext& put(CDumpContext& dc, const char* format, T val
 }
 } // namespace
 
-CDumpContext& CDumpContext::operator<<(const void* lp) { return put(*this, "$%p", lp); }
+CDumpContext& CDumpContext::operator<<(const void* lp) {
+    return put(*this, "$%p", lp);
+}
 
 CDumpContext& CDumpContext::operator<<(const CObject* pOb) {
     if (!pOb)
@@ -73,14 +77,30 @@ CDumpContext& CDumpContext::operator<<(const CObject* pOb) {
     return *this;
 }
 
-CDumpContext& CDumpContext::operator<<(char ch) { return put(*this, "%c", ch); }
-CDumpContext& CDumpContext::operator<<(int n) { return put(*this, "%d", n); }
-CDumpContext& CDumpContext::operator<<(unsigned int u) { return put(*this, "%u", u); }
-CDumpContext& CDumpContext::operator<<(long n) { return put(*this, "%ld", n); }
-CDumpContext& CDumpContext::operator<<(unsigned long u) { return put(*this, "%lu", u); }
-CDumpContext& CDumpContext::operator<<(long long n) { return put(*this, "%lld", n); }
-CDumpContext& CDumpContext::operator<<(unsigned long long u) { return put(*this, "%llu", u); }
-CDumpContext& CDumpContext::operator<<(double d) { return put(*this, "%g", d); }
+CDumpContext& CDumpContext::operator<<(char ch) {
+    return put(*this, "%c", ch);
+}
+CDumpContext& CDumpContext::operator<<(int n) {
+    return put(*this, "%d", n);
+}
+CDumpContext& CDumpContext::operator<<(unsigned int u) {
+    return put(*this, "%u", u);
+}
+CDumpContext& CDumpContext::operator<<(long n) {
+    return put(*this, "%ld", n);
+}
+CDumpContext& CDumpContext::operator<<(unsigned long u) {
+    return put(*this, "%lu", u);
+}
+CDumpContext& CDumpContext::operator<<(long long n) {
+    return put(*this, "%lld", n);
+}
+CDumpContext& CDumpContext::operator<<(unsigned long long u) {
+    return put(*this, "%llu", u);
+}
+CDumpContext& CDumpContext::operator<<(double d) {
+    return put(*this, "%g", d);
+}
 
 void CDumpContext::HexDump(LPCSTR lpszLine, const BYTE* pby, int nBytes, int nWidth) {
     if (!pby || nBytes <= 0)
@@ -98,7 +118,15 @@ void CDumpContext::HexDump(LPCSTR lpszLine, const BYTE* pby, int nBytes, int nWi
     *this << line + "\n";
 }
 
-void* operator new(std::size_t nSize, LPCSTR, int) { return ::operator new(nSize); }
-void* operator new[](std::size_t nSize, LPCSTR, int) { return ::operator new[](nSize); }
-void operator delete(void* p, LPCSTR, int) noexcept { ::operator delete(p); }
-void operator delete[](void* p, LPCSTR, int) noexcept { ::operator delete[](p); }
+void* operator new(std::size_t nSize, LPCSTR, int) {
+    return ::operator new(nSize);
+}
+void* operator new[](std::size_t nSize, LPCSTR, int) {
+    return ::operator new[](nSize);
+}
+void operator delete(void* p, LPCSTR, int) noexcept {
+    ::operator delete(p);
+}
+void operator delete[](void* p, LPCSTR, int) noexcept {
+    ::operator delete[](p);
+}

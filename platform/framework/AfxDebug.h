@@ -13,7 +13,7 @@ class CObject;
 // printf formatting to the debug-output stream (OutputDebugStringA), without a line end added.
 void AfxTrace(LPCSTR lpszFormat, ...) AFX_PRINTF_FORMAT(1, 2);
 template <class... Args>
-    requires afx::platform::anyCString<Args...>
+requires afx::platform::anyCString<Args...>
 void AfxTrace(LPCSTR lpszFormat, const Args&... args) {
     AfxTrace(lpszFormat, afx::platform::varArg(args)...);
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CSimpleException, CException)
@@ -29,9 +30,32 @@ BOOL copyMessage(LPCSTR text, LPTSTR lpszError, UINT nMaxError) {
 
 } // namespace
 
+namespace {
+thread_local std::vector<CException*> guardedExceptions;
+} // namespace
+
+void afx::platform::guardException(CException* e, bool guarded) noexcept {
+    if (!e)
+        return;
+    auto& held = guardedExceptions;
+    if (guarded) {
+        try {
+            held.push_back(e);
+        } catch (...) { // without room to note it, a Delete() in the block frees it early
+        }
+        return;
+    }
+    auto it = std::find(held.rbegin(), held.rend(), e);
+    if (it != held.rend())
+        held.erase(std::next(it).base());
+}
+
 CException::CException(BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete) {}
 
 void CException::Delete() {
+    if (std::find(guardedExceptions.begin(), guardedExceptions.end(), this) !=
+        guardedExceptions.end())
+        return;
     if (m_bAutoDelete)
         delete this;
 }
@@ -74,8 +98,7 @@ CInvalidArgException::CInvalidArgException()
 CFileException::CFileException(int cause, LONG lOsError, LPCTSTR lpszArchiveName)
     : m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszArchiveName) {}
 
-BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
-                                     UINT* pnHelpContext) const {
+BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const {
     if (pnHelpContext)
         *pnHelpContext = 0;
     static const char* const causes[] = {
@@ -96,8 +119,8 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
         "an attempt was made to access beyond the end of the file",
     };
     CString text;
-    LPCSTR cause = m_cause >= 0 && std::size_t(m_cause) < std::size(causes) ? causes[m_cause]
-                                                                              : causes[1];
+    LPCSTR cause =
+        m_cause >= 0 && std::size_t(m_cause) < std::size(causes) ? causes[m_cause] : causes[1];
     if (m_strFileName.IsEmpty())
         text.Format("File error: %s.", cause);
     else
@@ -168,11 +191,17 @@ void PASCAL CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName) {
         ThrowOsError(LONG(afx::platform::win32ErrorFromErrno(nErrno)), lpszFileName);
 }
 
-void AFXAPI AfxThrowMemoryException() { throw new CMemoryException; }
+void AFXAPI AfxThrowMemoryException() {
+    throw new CMemoryException;
+}
 
-void AFXAPI AfxThrowNotSupportedException() { throw new CNotSupportedException; }
+void AFXAPI AfxThrowNotSupportedException() {
+    throw new CNotSupportedException;
+}
 
-void AFXAPI AfxThrowInvalidArgException() { throw new CInvalidArgException; }
+void AFXAPI AfxThrowInvalidArgException() {
+    throw new CInvalidArgException;
+}
 
 void AFXAPI AfxThrowFileException(int cause, LONG lOsError, LPCTSTR lpszFileName) {
     throw new CFileException(cause, lOsError, lpszFileName);

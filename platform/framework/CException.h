@@ -16,7 +16,8 @@ public:
     void Delete();
     // A text saying what went wrong, into a buffer of nMaxError characters; FALSE when there is
     // none.
-    virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
+    virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
+                                 UINT* pnHelpContext = nullptr) const;
     // The text in a message box; answers the button chosen.
     virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0) const;
 
@@ -27,7 +28,8 @@ class CSimpleException : public CException {
     DECLARE_DYNAMIC(CSimpleException)
 public:
     explicit CSimpleException(LPCTSTR lpszMessage = nullptr, BOOL bAutoDelete = TRUE);
-    BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
+    BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
+                         UINT* pnHelpContext = nullptr) const override;
 
 private:
     CString message_;
@@ -74,13 +76,15 @@ public:
         endOfFile
     };
 
-    explicit CFileException(int cause = none, LONG lOsError = -1, LPCTSTR lpszArchiveName = nullptr);
+    explicit CFileException(int cause = none, LONG lOsError = -1,
+                            LPCTSTR lpszArchiveName = nullptr);
 
     int m_cause;
     LONG m_lOsError;
     CString m_strFileName;
 
-    BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
+    BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
+                         UINT* pnHelpContext = nullptr) const override;
 
     // The cause a Win32 error code (or an errno value) stands for.
     static int PASCAL OsErrorToException(LONG lOsError);
@@ -89,8 +93,14 @@ public:
     static void PASCAL ThrowErrno(int nErrno, LPCTSTR lpszFileName = nullptr);
 };
 
+namespace afx::platform {
+// Marks an exception as held by a CATCH block of the classic macros, which deletes it when the
+// block ends: a Delete() inside the block then leaves it to the block.
+void guardException(CException* e, bool guarded) noexcept;
+} // namespace afx::platform
+
 [[noreturn]] void AFXAPI AfxThrowMemoryException();
 [[noreturn]] void AFXAPI AfxThrowNotSupportedException();
 [[noreturn]] void AFXAPI AfxThrowInvalidArgException();
 [[noreturn]] void AFXAPI AfxThrowFileException(int cause, LONG lOsError = -1,
-                                                LPCTSTR lpszFileName = nullptr);
+                                               LPCTSTR lpszFileName = nullptr);

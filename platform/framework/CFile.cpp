@@ -30,7 +30,9 @@ CString absolutePath(LPCTSTR name) {
 }
 
 // The name after the last '/'.
-CString baseName(const CString& path) { return path.Mid(path.ReverseFind('/') + 1); }
+CString baseName(const CString& path) {
+    return path.Mid(path.ReverseFind('/') + 1);
+}
 
 CString titleOf(const CString& name) {
     int dot = name.ReverseFind('.');
@@ -196,13 +198,21 @@ void CFile::Flush() {
         throwLastError();
 }
 
-CString CFile::GetFileName() const { return baseName(m_strFileName); }
+CString CFile::GetFileName() const {
+    return baseName(m_strFileName);
+}
 
-CString CFile::GetFileTitle() const { return titleOf(GetFileName()); }
+CString CFile::GetFileTitle() const {
+    return titleOf(GetFileName());
+}
 
-CString CFile::GetFilePath() const { return m_strFileName; }
+CString CFile::GetFilePath() const {
+    return m_strFileName;
+}
 
-void CFile::SetFilePath(LPCTSTR lpszNewName) { m_strFileName = absolutePath(lpszNewName); }
+void CFile::SetFilePath(LPCTSTR lpszNewName) {
+    m_strFileName = absolutePath(lpszNewName);
+}
 
 void PASCAL CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName) {
     if (!::MoveFileA(lpszOldName, lpszNewName)) {
@@ -275,7 +285,8 @@ BOOL CStdioFile::ReadString(CString& rString) {
         any = true;
         const char* start = buffer_.data() + bufferPos_;
         const char* stop = buffer_.data() + bufferEnd_;
-        const char* lf = static_cast<const char*>(std::memchr(start, '\n', std::size_t(stop - start)));
+        const char* lf =
+            static_cast<const char*>(std::memchr(start, '\n', std::size_t(stop - start)));
         if (!lf) {
             rString.Append(start, int(stop - start));
             bufferPos_ = bufferEnd_;
@@ -349,7 +360,9 @@ ULONGLONG CStdioFile::GetPosition() const {
     return CFile::GetPosition() - (bufferEnd_ - bufferPos_);
 }
 
-ULONGLONG CStdioFile::GetLength() const { return CFile::GetLength(); }
+ULONGLONG CStdioFile::GetLength() const {
+    return CFile::GetLength();
+}
 
 void CStdioFile::SetLength(ULONGLONG dwNewLen) {
     dropReadAhead();
@@ -364,7 +377,9 @@ void CStdioFile::Flush() {
 CFileFind::CFileFind()
     : m_hContext(nullptr), m_bHaveNext(false), m_bHaveFound(false), m_found(), m_next() {}
 
-CFileFind::~CFileFind() { Close(); }
+CFileFind::~CFileFind() {
+    Close();
+}
 
 void CFileFind::Close() {
     if (m_hContext)
@@ -395,15 +410,21 @@ BOOL CFileFind::FindNextFile() {
     return m_bHaveNext ? TRUE : FALSE;
 }
 
-CString CFileFind::GetFileName() const { return m_bHaveFound ? CString(m_found.cFileName) : CString(); }
+CString CFileFind::GetFileName() const {
+    return m_bHaveFound ? CString(m_found.cFileName) : CString();
+}
 
 CString CFileFind::GetFilePath() const {
     return m_bHaveFound ? m_strRoot + m_found.cFileName : CString();
 }
 
-CString CFileFind::GetFileTitle() const { return titleOf(GetFileName()); }
+CString CFileFind::GetFileTitle() const {
+    return titleOf(GetFileName());
+}
 
-CString CFileFind::GetRoot() const { return m_strRoot; }
+CString CFileFind::GetRoot() const {
+    return m_strRoot;
+}
 
 ULONGLONG CFileFind::GetLength() const {
     return m_bHaveFound ? (ULONGLONG(m_found.nFileSizeHigh) << 32) | m_found.nFileSizeLow : 0;

@@ -127,6 +127,8 @@ public:
     virtual BOOL FindFile(LPCTSTR pstrName = nullptr, DWORD dwUnused = 0);
     // Moves to the next name; FALSE when it is the last one, which is still valid to read.
     virtual BOOL FindNextFile();
+    // The name ported code reaches through the compatibility headers' A mappings.
+    BOOL FindNextFileA() { return FindNextFile(); }
     void Close();
 
     CString GetFileName() const;

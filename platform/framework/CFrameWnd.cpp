@@ -83,12 +83,17 @@ bool updatePopup(CFrameWnd* pFrame, HWND hWnd, HMENU hPopup, BOOL bAutoEnable) {
             return false;
         if (!::IsMenu(hPopup))
             return true;
-        // A handler that removed items moves the position back, so that none is skipped.
+        // A handler that removed items (its own among them) moves the position back by as many,
+        // past any that still carry its command, so that no other item is skipped.
         const UINT count = UINT(std::max(0, ::GetMenuItemCount(hPopup)));
-        if (count < state.m_nIndexMax)
-            index -= std::min(index, state.m_nIndexMax - count);
-        else
-            ++index;
+        long next = long(index);
+        if (count < state.m_nIndexMax) {
+            next -= long(state.m_nIndexMax - count);
+            while (next >= 0 && next < long(count) &&
+                   ::GetMenuItemID(hPopup, int(next)) == state.m_nID)
+                ++next;
+        }
+        index = UINT(std::max(next + 1, 0L));
         state.m_nIndexMax = count;
     }
     return true;

@@ -26,15 +26,21 @@ inline UINT AFXAPI afxHashText(std::string_view text) {
 template <> inline UINT AFXAPI HashKey<LPCSTR>(LPCSTR key) {
     return afxHashText(key ? key : "");
 }
-template <> inline UINT AFXAPI HashKey<LPSTR>(LPSTR key) { return afxHashText(key ? key : ""); }
+template <> inline UINT AFXAPI HashKey<LPSTR>(LPSTR key) {
+    return afxHashText(key ? key : "");
+}
 template <> inline UINT AFXAPI HashKey<const CString&>(const CString& key) {
     return afxHashText(key.view());
 }
-template <> inline UINT AFXAPI HashKey<CString>(CString key) { return afxHashText(key.view()); }
+// The key arrives as the map's ARG_KEY says, here by value.
+template <>
+inline UINT AFXAPI HashKey<CString>(CString key) { // NOLINT(performance-unnecessary-value-param)
+    return afxHashText(key.view());
+}
 
 // Key comparison: text keys compare their characters.
-template <class TYPE, class ARG_TYPE> inline BOOL AFXAPI CompareElements(const TYPE* pElement1,
-                                                                     const ARG_TYPE* pElement2) {
+template <class TYPE, class ARG_TYPE>
+inline BOOL AFXAPI CompareElements(const TYPE* pElement1, const ARG_TYPE* pElement2) {
     if constexpr (std::is_same_v<std::remove_cv_t<TYPE>, LPCSTR> ||
                   std::is_same_v<std::remove_cv_t<TYPE>, LPSTR>)
         return std::strcmp(*pElement1 ? *pElement1 : "", *pElement2 ? *pElement2 : "") == 0;

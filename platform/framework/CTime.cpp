@@ -67,13 +67,17 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int
 CTime::CTime(const SYSTEMTIME& st, int nDST)
     : CTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, nDST) {}
 
-CTime WINAPI CTime::GetCurrentTime() noexcept { return std::time(nullptr); }
+CTime WINAPI CTime::GetCurrentTime() noexcept {
+    return std::time(nullptr);
+}
 
 std::tm* CTime::GetLocalTm(std::tm* ptm) const {
     return ptm ? ::localtime_r(&m_time, ptm) : nullptr;
 }
 
-std::tm* CTime::GetGmtTm(std::tm* ptm) const { return ptm ? ::gmtime_r(&m_time, ptm) : nullptr; }
+std::tm* CTime::GetGmtTm(std::tm* ptm) const {
+    return ptm ? ::gmtime_r(&m_time, ptm) : nullptr;
+}
 
 std::tm CTime::local() const {
     std::tm parts{};
@@ -82,13 +86,27 @@ std::tm CTime::local() const {
     return parts;
 }
 
-int CTime::GetYear() const { return local().tm_year + 1900; }
-int CTime::GetMonth() const { return local().tm_mon + 1; }
-int CTime::GetDay() const { return local().tm_mday; }
-int CTime::GetHour() const { return local().tm_hour; }
-int CTime::GetMinute() const { return local().tm_min; }
-int CTime::GetSecond() const { return local().tm_sec; }
-int CTime::GetDayOfWeek() const { return local().tm_wday + 1; }
+int CTime::GetYear() const {
+    return local().tm_year + 1900;
+}
+int CTime::GetMonth() const {
+    return local().tm_mon + 1;
+}
+int CTime::GetDay() const {
+    return local().tm_mday;
+}
+int CTime::GetHour() const {
+    return local().tm_hour;
+}
+int CTime::GetMinute() const {
+    return local().tm_min;
+}
+int CTime::GetSecond() const {
+    return local().tm_sec;
+}
+int CTime::GetDayOfWeek() const {
+    return local().tm_wday + 1;
+}
 
 bool CTime::GetAsSystemTime(SYSTEMTIME& st) const {
     std::tm parts{};

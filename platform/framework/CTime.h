@@ -11,7 +11,8 @@ public:
     CTimeSpan() noexcept = default;
     CTimeSpan(std::time_t time) noexcept : m_timeSpan(time) {}
     CTimeSpan(LONG lDays, int nHours, int nMins, int nSecs) noexcept
-        : m_timeSpan(std::time_t(lDays) * 86400 + std::time_t(nHours) * 3600 + nMins * 60 + nSecs) {}
+        : m_timeSpan(std::time_t(lDays) * 86400 + std::time_t(nHours) * 3600 +
+                     std::time_t(nMins) * 60 + nSecs) {}
 
     LONGLONG GetDays() const noexcept { return m_timeSpan / 86400; }
     LONGLONG GetTotalHours() const noexcept { return m_timeSpan / 3600; }

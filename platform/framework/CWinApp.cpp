@@ -17,6 +17,7 @@
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+ON_COMMAND(0xE141, OnAppExit) // ID_APP_EXIT
 END_MESSAGE_MAP()
 
 namespace {
@@ -63,8 +64,8 @@ LPCTSTR AFXAPI AfxGetAppName() {
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
     : m_pszAppName(nullptr), m_pszExeName(nullptr), m_pszProfileName(nullptr),
-      m_pszRegistryKey(nullptr), m_hInstance(nullptr),
-      m_lpCmdLine(nullptr), m_nCmdShow(SW_SHOWNORMAL), m_nMaxMRU(0), m_nNumPreviewPages(0) {
+      m_pszRegistryKey(nullptr), m_hInstance(nullptr), m_lpCmdLine(nullptr),
+      m_nCmdShow(SW_SHOWNORMAL), m_nMaxMRU(0), m_nNumPreviewPages(0) {
     // The process has one application object: a second one leaves the first in charge.
     CWinApp* expected = nullptr;
     if (theApp.compare_exchange_strong(expected, this)) {
@@ -198,7 +199,7 @@ BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* p
             return FALSE;
     *pBytes = UINT(length / 2);
     *ppData = new BYTE[*pBytes];
-    for (UINT i = 0; i < *pBytes; ++i)
+    for (std::size_t i = 0; i < *pBytes; ++i)
         (*ppData)[i] = BYTE((text[int(2 * i)] - 'A') | ((text[int(2 * i + 1)] - 'A') << 4));
     return TRUE;
 }
@@ -209,12 +210,17 @@ BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE 
         return FALSE;
     CString text;
     LPTSTR p = text.GetBufferSetLength(int(nBytes * 2));
-    for (UINT i = 0; i < nBytes; ++i) {
+    for (std::size_t i = 0; i < nBytes; ++i) {
         p[2 * i] = char('A' + (pData[i] & 0x0F));
         p[2 * i + 1] = char('A' + ((pData[i] >> 4) & 0x0F));
     }
     text.ReleaseBuffer(int(nBytes * 2));
     return WriteProfileString(lpszSection, lpszEntry, text);
+}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const {

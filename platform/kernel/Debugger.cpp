@@ -20,4 +20,6 @@ BOOL WINAPI IsDebuggerPresent() {
     return p && std::atol(p + 10) != 0 ? TRUE : FALSE;
 }
 
-void WINAPI DebugBreak() { std::raise(SIGTRAP); }
+void WINAPI DebugBreak() {
+    std::raise(SIGTRAP);
+}

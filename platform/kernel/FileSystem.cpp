@@ -32,9 +32,8 @@ bool badName(LPCSTR name) {
 
 FILETIME fileTime(const timespec& ts) {
     constexpr long long kEpochDifference = 11644473600LL; // seconds from 1601 to 1970
-    unsigned long long ticks =
-        (unsigned long long)(ts.tv_sec + kEpochDifference) * 10'000'000ULL +
-        (unsigned long long)ts.tv_nsec / 100;
+    unsigned long long ticks = (unsigned long long)(ts.tv_sec + kEpochDifference) * 10'000'000ULL +
+                               (unsigned long long)ts.tv_nsec / 100;
     return {DWORD(ticks & 0xFFFFFFFF), DWORD(ticks >> 32)};
 }
 
@@ -273,7 +272,8 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile) {
     auto file = findKernelObjectAs<FileObject>(hFile);
     if (!file)
         return FALSE;
-    if ((file->access() & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) == 0) {
+    if ((file->access() & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) ==
+        0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }

@@ -14,7 +14,9 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
 }
 
-DWORD WINAPI GetTickCount() { return DWORD(GetTickCount64()); }
+DWORD WINAPI GetTickCount() {
+    return DWORD(GetTickCount64());
+}
 
 ULONGLONG WINAPI GetTickCount64() {
     using namespace std::chrono;

@@ -5,8 +5,11 @@
 #include "platform/user/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <strings.h>
+#include <utility>
 
 namespace afx::platform {
 
@@ -20,11 +23,61 @@ std::mutex& tableLock() {
     return lock;
 }
 
+// A window's identity across processes.
+using WindowKey = std::pair<DWORD, std::uint64_t>;
+
+WindowKey keyOf(const ForeignWindow& window) {
+    return {window.processId, window.id};
+}
+
 // Every foreign window a handle was made for, by index; never shrinks, so a handle keeps
 // naming the same window.
-std::vector<ForeignWindow>& entries() {
-    static std::vector<ForeignWindow> list;
-    return list;
+struct Table {
+    std::vector<ForeignWindow> list;
+    std::map<WindowKey, std::size_t> index;
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+// The other processes' windows as this thread's last walk found them: each step of a walk
+// (FindWindowExA from the previous window) resumes in it instead of listing the desktop
+// again. A walk from the first window, or one resumed after a while, lists afresh.
+struct Walk {
+    std::vector<ForeignWindow> windows;
+    std::map<WindowKey, std::size_t> position;
+    std::chrono::steady_clock::time_point taken;
+};
+
+constexpr std::chrono::seconds kWalkFreshFor{1};
+
+thread_local Walk t_walk;
+
+void takeSnapshot() {
+    t_walk.windows = backend().findForeignWindows(nullptr, nullptr);
+    t_walk.position.clear();
+    for (std::size_t i = 0; i < t_walk.windows.size(); ++i)
+        t_walk.position.emplace(keyOf(t_walk.windows[i]), i);
+    t_walk.taken = std::chrono::steady_clock::now();
+}
+
+// Where a walk goes on after `after` (the start for none), or nothing when that window is gone.
+std::optional<std::size_t> resumePoint(const std::optional<ForeignWindow>& after) {
+    if (!after) {
+        takeSnapshot();
+        return 0;
+    }
+    const bool fresh = std::chrono::steady_clock::now() - t_walk.taken < kWalkFreshFor;
+    auto it = fresh ? t_walk.position.find(keyOf(*after)) : t_walk.position.end();
+    if (it == t_walk.position.end()) {
+        takeSnapshot();
+        it = t_walk.position.find(keyOf(*after));
+        if (it == t_walk.position.end())
+            return std::nullopt;
+    }
+    return it->second + 1;
 }
 
 HWND handleAt(std::size_t index) {
@@ -42,7 +95,7 @@ int copyOut(const std::string& text, LPSTR buffer, int size) {
 }
 
 bool sameWindow(const ForeignWindow& a, const ForeignWindow& b) {
-    return a.processId == b.processId && a.id == b.id;
+    return keyOf(a) == keyOf(b);
 }
 
 } // namespace
@@ -54,15 +107,13 @@ bool ForeignWindows::isForeignHandle(HWND hwnd) {
 
 HWND ForeignWindows::handleFor(const ForeignWindow& window) {
     std::lock_guard lock(tableLock());
-    auto& list = entries();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (sameWindow(list[i], window)) {
-            list[i] = window;
-            return handleAt(i);
-        }
-    }
-    list.push_back(window);
-    return handleAt(list.size() - 1);
+    Table& t = table();
+    auto [it, added] = t.index.emplace(keyOf(window), t.list.size());
+    if (added)
+        t.list.push_back(window);
+    else
+        t.list[it->second] = window;
+    return handleAt(it->second);
 }
 
 std::optional<ForeignWindow> ForeignWindows::known(HWND hwnd) {
@@ -71,9 +122,9 @@ std::optional<ForeignWindow> ForeignWindows::known(HWND hwnd) {
     auto d = detail::decodeHandle(hwnd);
     std::lock_guard lock(tableLock());
     std::size_t index = d.index - kForeignIndexBase;
-    if (d.generation != 1 || index >= entries().size())
+    if (d.generation != 1 || index >= table().list.size())
         return std::nullopt;
-    return entries()[index];
+    return table().list[index];
 }
 
 std::optional<ForeignWindow> ForeignWindows::current(HWND hwnd) {
@@ -95,18 +146,17 @@ HWND ForeignWindows::findAfter(HWND after, LPCSTR className, LPCSTR title) {
             return nullptr;
         }
     }
-    bool passed = !start;
-    for (const auto& found : backend().findForeignWindows(nullptr, nullptr)) {
-        if (!passed) {
-            passed = sameWindow(found, *start);
-            continue;
+    if (auto from = resumePoint(start)) {
+        for (std::size_t i = *from; i < t_walk.windows.size(); ++i) {
+            const ForeignWindow& found = t_walk.windows[i];
+            // The same matching rules as for this process's windows: class without regard to
+            // case.
+            if (className && ::strcasecmp(found.className.c_str(), className) != 0)
+                continue;
+            if (title && found.title != title)
+                continue;
+            return handleFor(found);
         }
-        // The same matching rules as for this process's windows: class without regard to case.
-        if (className && ::strcasecmp(found.className.c_str(), className) != 0)
-            continue;
-        if (title && found.title != title)
-            continue;
-        return handleFor(found);
     }
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;

@@ -34,7 +34,8 @@ public:
     static std::optional<ForeignWindow> current(HWND hwnd);
 
     // The first foreign top-level window matching class and title (null: any) after `after`
-    // (null: from the first), in the backend's order.
+    // (null: from the first), in the backend's order. A walk lists the desktop once, at its
+    // first step; each further step resumes in that list (for up to a second).
     static HWND findAfter(HWND after, LPCSTR className, LPCSTR title);
 
     // The Win32 calls on a foreign handle.

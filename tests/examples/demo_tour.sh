@@ -28,6 +28,9 @@ for expected in \
   "frame 2: history Home \[Counter\]" \
   "automation: GetFrameCount answers 2" \
   "automation: frame 2 shows the Counter view" \
+  "remote client: GetFrameCount answers 2" \
+  "remote client: the first frame comes back as the same object" \
+  "the automation client ended with status 0" \
   "error: opening .* failed with code" \
   "minimized" \
   "second copy ended with status" \

@@ -6,6 +6,8 @@
 
 #include "platform/Win32.h"
 
+#include <map>
+
 namespace afx::test {
 namespace {
 
@@ -166,6 +168,28 @@ TEST_F(CommandUpdateTest, AViewThatChangesTheStateBetweenTwoOpeningsIsSeenAtTheS
     ready = false;
     EXPECT_FALSE(pick(frame));
     EXPECT_EQ(state(frame), kDisabled);
+}
+
+TEST_F(CommandUpdateTest, AHandlerThatRemovesItsItemLeavesEveryOtherItemUpdatedOnce) {
+    std::map<UINT, int> calls;
+    ViewScript v = view("V");
+    v.onUpdate = [&](HostView&, CCmdUI* pCmdUI) -> BOOL {
+        ++calls[pCmdUI->m_nID];
+        if (pCmdUI->m_nID == ID_HOST_NOWHERE)
+            ::DeleteMenu(pCmdUI->m_pMenu->m_hMenu, pCmdUI->m_nIndex, MF_BYPOSITION);
+        else
+            pCmdUI->Enable(pCmdUI->m_nID != ID_HOST_UPDATE);
+        return TRUE;
+    };
+    HostFrame* frame = frameWith({v});
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(pick(frame, ID_HOST_VIEW_COMMAND));
+    EXPECT_EQ(calls, (std::map<UINT, int>{{ID_HOST_VIEW_COMMAND, 1},
+                                          {ID_HOST_FRAME_ONLY, 1},
+                                          {ID_HOST_NOWHERE, 1},
+                                          {ID_HOST_UPDATE, 1}}));
+    EXPECT_EQ(state(frame, ID_HOST_NOWHERE), UINT(-1)) << "gone";
+    EXPECT_EQ(state(frame), kDisabled) << "the item after it was still brought up to date";
 }
 
 TEST_F(CommandUpdateTest, AnAcceleratorForADisabledItemSendsNothing) {

@@ -3,9 +3,11 @@
 // that a test states the exact order of calls ("B.HideView" before "C.ShowView").
 //
 // - HostView does what its ViewScript says: refuse HideView or QueryHide, fail ShowView, be a
-//   throwaway view, call back into its frame from ShowView, HideView or Throwaway, handle
-//   commands. Clones carry the source's script under the name with a trailing '.
-// - HostFrame makes its default views from a queue of scripts (or NULL on demand).
+//   throwaway view, call back into its frame from ShowView, HideView, Throwaway or
+//   ActivateView, handle commands and menu updates. Clones carry the source's script under the
+//   name with a trailing '.
+// - HostFrame makes its default views from a queue of scripts (or NULL on demand); it and
+//   HostApp carry a scriptable update handler of ID_HOST_UPDATE.
 // - HostApp's factory makes HostFrames, and can answer NULL, throw, or make frames whose
 //   window fails to load.
 // - HostSubject keeps its observers and notifies them on change.

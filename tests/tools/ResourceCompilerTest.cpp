@@ -4,7 +4,9 @@
 #include "platform/user/Accelerator.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Module.h"
+#include "platform/user/ResourceBitmap.h"
 #include "platform/user/Resources.h"
+#include "platform/user/VersionInfo.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/tools/rc/resource.h"
 
@@ -181,6 +183,25 @@ TEST_F(ResourceCompilerTest, StringBlocksHaveTheWin32Layout) {
     EXPECT_EQ(block, expected);
 }
 
+TEST_F(ResourceCompilerTest, MenusAndAcceleratorTablesHaveTheWin32LayoutAsBytes) {
+    // The template header, then the one item: flags (MF_END), ID, text.
+    EXPECT_EQ(resourceBytes(module, "NAMEDMENU", RT_MENU),
+              (std::vector<BYTE>{0,   0, 0,   0, 0x80, 0, 7,   0, '&', 0,
+                                 'O', 0, 'n', 0, 'l',  0, 'y', 0, 0,   0}));
+    std::vector<BYTE> menu = resourceBytes(module, MAKEINTRESOURCE(IDR_MAINFRAME), RT_MENU);
+    ASSERT_GE(menu.size(), 6u);
+    EXPECT_EQ(menu[4], MF_POPUP); // "&File", a pop-up with no ID of its own
+    EXPECT_EQ(menu[6], '&');
+
+    // Eight bytes an entry, the last one's flags marked with 0x80.
+    std::vector<BYTE> table = resourceBytes(module, MAKEINTRESOURCE(IDR_MAINFRAME), RT_ACCELERATOR);
+    ASSERT_EQ(table.size(), 8u * 8);
+    EXPECT_EQ(std::vector<BYTE>(table.begin(), table.begin() + 8),
+              (std::vector<BYTE>{FVIRTKEY | FCONTROL | FNOINVERT, 0, 'N', 0, 0x00, 0xE1, 0, 0}));
+    EXPECT_EQ(table[56], 0x80);
+    EXPECT_EQ(table[58], 66);
+}
+
 TEST_F(ResourceCompilerTest, IconsCarryTheFilesImages) {
     HICON icon = LoadIconA(module, MAKEINTRESOURCE(IDR_ICON));
     ASSERT_NE(icon, nullptr);
@@ -215,6 +236,34 @@ TEST_F(ResourceCompilerTest, BitmapsAreTheFileWithoutItsFileHeader) {
               std::vector<BYTE>(file.begin() + 14, file.end()));
 }
 
+TEST_F(ResourceCompilerTest, LoadBitmapDecodesTheImageTopDown) {
+    // palette.bmp: 3 by 2, eight bits a pixel, stored bottom row first.
+    HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCE(IDR_PALETTE));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, 3);
+    EXPECT_EQ(info.bmHeight, 2);
+    std::vector<BYTE> bits(std::size_t(GetBitmapBits(bitmap, 0, nullptr)));
+    ASSERT_EQ(bits.size(), 3u * 2 * 4);
+    GetBitmapBits(bitmap, LONG(bits.size()), bits.data());
+    auto rgb = [&](int x, int y) {
+        const BYTE* p = bits.data() + (y * 3 + x) * 4;
+        return DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+    };
+    // The palette: black, blue, green, red, white; the rows (top first) 4 0 1 and 1 2 3.
+    const DWORD expected[2][3] = {{0xFFFFFF, 0x000000, 0x0000FF}, {0x0000FF, 0x00FF00, 0xFF0000}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(rgb(x, y), expected[y][x]) << x << "," << y;
+    DeleteObject(bitmap);
+
+    HBITMAP red = LoadBitmapA(module, MAKEINTRESOURCE(IDR_BITMAP));
+    ASSERT_NE(red, nullptr);
+    DeleteObject(red);
+    EXPECT_EQ(LoadBitmapA(module, MAKEINTRESOURCE(IDR_DATA)), nullptr);
+}
+
 TEST_F(ResourceCompilerTest, RawDataIsLaidOutAsWritten) {
     EXPECT_EQ(resourceBytes(module, MAKEINTRESOURCE(IDR_DATA), RT_RCDATA),
               (std::vector<BYTE>{1, 0, 3, 2, 7, 6, 5, 4, 'a', 'b', 'c', 0}));
@@ -238,6 +287,48 @@ TEST_F(ResourceCompilerTest, VersionInformationHoldsTheFixedPart) {
     EXPECT_EQ(dword(60), 0x00070008u);
     EXPECT_EQ(dword(68), 1u);       // FILEFLAGS VS_FF_DEBUG
     EXPECT_EQ(dword(72), 0x40004u); // FILEOS
+}
+
+TEST_F(ResourceCompilerTest, VersionQueriesAnswerTheScriptsValues) {
+    char path[4096];
+    ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+    DWORD handle = 1;
+    DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    ASSERT_GT(size, 0u);
+    EXPECT_EQ(handle, 0u);
+    std::vector<BYTE> block(size);
+    EXPECT_FALSE(GetFileVersionInfoA(path, 0, size - 1, block.data()));
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, block.data()));
+
+    LPVOID value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", &value, &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwSignature, DWORD(VS_FFI_SIGNATURE));
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00070008u);
+
+    const struct {
+        const char* path;
+        const char* text;
+    } strings[] = {
+        {"\\StringFileInfo\\040904b0\\CompanyName", "Example"},
+        {"\\stringfileinfo\\040904B0\\productname", "Resource test"},
+    };
+    for (const auto& s : strings) {
+        SCOPED_TRACE(s.path);
+        ASSERT_TRUE(VerQueryValueA(block.data(), s.path, &value, &length));
+        EXPECT_STREQ(static_cast<const char*>(value), s.text);
+        EXPECT_EQ(length, std::strlen(s.text) + 1);
+    }
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 4u);
+    const auto* translation = static_cast<const BYTE*>(value);
+    EXPECT_EQ(translation[0] | translation[1] << 8, 0x409);
+    EXPECT_EQ(translation[2] | translation[3] << 8, 1200);
+    EXPECT_FALSE(
+        VerQueryValueA(block.data(), "\\StringFileInfo\\040904b0\\Missing", &value, &length));
+    EXPECT_EQ(GetFileVersionInfoSizeA("/no/such/module.so", nullptr), 0u);
 }
 
 TEST_F(ResourceCompilerTest, DialogsAndToolbarsAreKeptAsStatements) {

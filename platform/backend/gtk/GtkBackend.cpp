@@ -41,7 +41,8 @@ struct TopWindow {
     HMENU menu = nullptr;
     MenuList barItems;
     std::vector<GtkWidget*> barButtons;
-    GtkWidget* popup = nullptr; // the menu bar's pop-up that is open
+    GtkWidget* popup = nullptr;      // the menu bar's pop-up that is open
+    std::vector<GtkWidget*> closing; // closed pop-ups still parented, held until let go
 };
 
 struct DisplayState {
@@ -234,8 +235,31 @@ GtkWidget* labelWithMnemonic(const std::string& text) {
     return label;
 }
 
+// A letter typed into an open pop-up picks the item it is the mnemonic of, as in the system's
+// menus.
+gboolean popupKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
+                         gpointer data) {
+    if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK))
+        return FALSE;
+    gunichar c = gdk_keyval_to_unicode(gdk_keyval_to_lower(keyval));
+    if (!c || c > 0x7F)
+        return FALSE;
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(data)); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        auto mnemonic = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), "afx-mnemonic"));
+        if (mnemonic && mnemonic == int(c) && gtk_widget_get_sensitive(child)) {
+            g_signal_emit_by_name(child, "clicked");
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 GtkWidget* buildMenuBox(const MenuList& items, const std::shared_ptr<MenuSession>& session) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkEventController* keys = gtk_event_controller_key_new();
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(popupKeyPressed), box);
+    gtk_widget_add_controller(box, keys);
     for (const auto& item : items) {
         if (item.separator) {
             gtk_box_append(GTK_BOX(box), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL));
@@ -257,6 +281,8 @@ GtkWidget* buildMenuBox(const MenuList& items, const std::shared_ptr<MenuSession
         gtk_button_set_has_frame(GTK_BUTTON(button), FALSE);
         gtk_button_set_child(GTK_BUTTON(button), row);
         gtk_widget_set_sensitive(button, !item.grayed);
+        g_object_set_data(G_OBJECT(button), "afx-mnemonic",
+                          GINT_TO_POINTER(int(static_cast<unsigned char>(mnemonicOf(item.label)))));
         if (item.popup) {
             GtkWidget* inner = gtk_popover_new();
             gtk_popover_set_has_arrow(GTK_POPOVER(inner), FALSE);
@@ -279,20 +305,41 @@ struct SessionHolder {
     std::shared_ptr<MenuSession> session;
 };
 
+// Unparents a closed pop-up and drops the window's hold on it.
+void releasePopup(TopWindow& top, GtkWidget* popover) {
+    auto it = std::find(top.closing.begin(), top.closing.end(), popover);
+    if (it == top.closing.end())
+        return;
+    top.closing.erase(it);
+    if (gtk_widget_get_parent(popover))
+        gtk_widget_unparent(popover);
+    g_object_unref(popover);
+}
+
 void popupClosed(GtkPopover* popover, gpointer data) {
     auto* holder = static_cast<SessionHolder*>(data);
     auto session = holder->session;
     answerSession(*session, 0);
     if (TopWindow* top = shownWindow(session->hwnd); top && top->popup == GTK_WIDGET(popover))
         top->popup = nullptr;
-    // Let go once GTK is done with the signal (unless its window took it down first).
+    // Let go once GTK is done with the signal, or with the window if that goes first.
+    TopWindow* top = shownWindow(session->hwnd);
+    if (!top)
+        return;
+    top->closing.push_back(GTK_WIDGET(g_object_ref(popover)));
+    struct Release {
+        HWND hwnd;
+        GtkWidget* popover;
+    };
     g_idle_add_once(
-        [](gpointer widget) {
-            if (gtk_widget_get_parent(GTK_WIDGET(widget)))
-                gtk_widget_unparent(GTK_WIDGET(widget));
-            g_object_unref(widget);
+        [](gpointer data) {
+            auto* release = static_cast<Release*>(data);
+            if (TopWindow* owner = shownWindow(release->hwnd))
+                releasePopup(*owner, release->popover);
+            g_object_unref(release->popover);
+            delete release;
         },
-        g_object_ref(popover));
+        new Release{session->hwnd, GTK_WIDGET(g_object_ref(popover))});
 }
 
 void freeHolder(gpointer data, GClosure*) {
@@ -410,6 +457,80 @@ void imCommitted(GtkIMContext*, const char* text, gpointer data) {
     input::typeText(top->hwnd, text);
 }
 
+// --- Pointer ---------------------------------------------------------------------------------
+
+unsigned pointerModifiers(GtkEventController* controller) {
+    return modifiersOf(gtk_event_controller_get_current_event_state(controller));
+}
+
+POINT clientPoint(double x, double y) {
+    return POINT{LONG(x), LONG(y)};
+}
+
+input::Button buttonOf(GtkGestureSingle* gesture) {
+    switch (gtk_gesture_single_get_current_button(gesture)) {
+    case GDK_BUTTON_SECONDARY:
+        return input::Button::Right;
+    case GDK_BUTTON_MIDDLE:
+        return input::Button::Middle;
+    default:
+        return input::Button::Left;
+    }
+}
+
+void pointerPressed(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
+    auto* top = static_cast<TopWindow*>(data);
+    gtk_widget_grab_focus(top->area);
+    input::mouseDown(top->hwnd, clientPoint(x, y), buttonOf(GTK_GESTURE_SINGLE(gesture)),
+                     pointerModifiers(GTK_EVENT_CONTROLLER(gesture)));
+}
+
+void pointerReleased(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
+    auto* top = static_cast<TopWindow*>(data);
+    input::mouseUp(top->hwnd, clientPoint(x, y), buttonOf(GTK_GESTURE_SINGLE(gesture)),
+                   pointerModifiers(GTK_EVENT_CONTROLLER(gesture)));
+}
+
+void pointerMoved(GtkEventControllerMotion* motion, double x, double y, gpointer data) {
+    auto* top = static_cast<TopWindow*>(data);
+    input::mouseMove(top->hwnd, clientPoint(x, y), pointerModifiers(GTK_EVENT_CONTROLLER(motion)));
+}
+
+gboolean wheelTurned(GtkEventControllerScroll* scroll, double, double dy, gpointer data) {
+    auto* top = static_cast<TopWindow*>(data);
+    double x = 0, y = 0;
+    GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(scroll));
+    if (event)
+        gdk_event_get_position(event, &x, &y);
+    // Where the event is reported in the surface's coordinates, the client area starts below
+    // the menu bar.
+    graphene_point_t inArea;
+    graphene_point_t inWindow = GRAPHENE_POINT_INIT(float(x), float(y));
+    if (gtk_widget_compute_point(top->window, top->area, &inWindow, &inArea)) {
+        x = inArea.x;
+        y = inArea.y;
+    }
+    // One notch away from the user is +WHEEL_DELTA (120); GDK counts it as -1.
+    input::wheel(top->hwnd, clientPoint(x, y), int(-dy * 120),
+                 pointerModifiers(GTK_EVENT_CONTROLLER(scroll)));
+    return TRUE;
+}
+
+void addPointer(TopWindow& top) {
+    GtkGesture* clicks = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(clicks), 0);
+    g_signal_connect(clicks, "pressed", G_CALLBACK(pointerPressed), &top);
+    g_signal_connect(clicks, "released", G_CALLBACK(pointerReleased), &top);
+    gtk_widget_add_controller(top.area, GTK_EVENT_CONTROLLER(clicks));
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(motion, "motion", G_CALLBACK(pointerMoved), &top);
+    gtk_widget_add_controller(top.area, motion);
+    GtkEventController* scroll = gtk_event_controller_scroll_new(GtkEventControllerScrollFlags(
+        GTK_EVENT_CONTROLLER_SCROLL_VERTICAL | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
+    g_signal_connect(scroll, "scroll", G_CALLBACK(wheelTurned), &top);
+    gtk_widget_add_controller(top.area, scroll);
+}
+
 // --- Window signals -------------------------------------------------------------------------
 
 gboolean closeRequested(GtkWindow*, gpointer data) {
@@ -494,6 +615,7 @@ void createShown(const BackendWindow& made, const std::string& icon) {
     g_signal_connect(im, "commit", G_CALLBACK(imCommitted), top.get());
     g_object_set_data_full(G_OBJECT(top->window), "afx-im-context", im, g_object_unref);
 
+    addPointer(*top);
     g_signal_connect(top->window, "close-request", G_CALLBACK(closeRequested), top.get());
     g_signal_connect(top->window, "notify::is-active", G_CALLBACK(activeChanged), top.get());
     g_signal_connect(top->window, "realize", G_CALLBACK(windowRealized), top.get());
@@ -510,11 +632,10 @@ void destroyShown(HWND hwnd) {
     if (it == shown().windows.end())
         return;
     TopWindow& top = *it->second;
-    if (GtkWidget* popup = top.popup) {
-        gtk_popover_popdown(GTK_POPOVER(popup));
-        if (gtk_widget_get_parent(popup))
-            gtk_widget_unparent(popup);
-    }
+    if (GtkWidget* popup = top.popup)
+        gtk_popover_popdown(GTK_POPOVER(popup)); // closing it puts it on the closing list
+    while (!top.closing.empty())
+        releasePopup(top, top.closing.back());
     if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(top.window)))
         g_signal_handlers_disconnect_by_data(surface, &top);
     g_signal_handlers_disconnect_by_data(top.window, &top);
@@ -1022,6 +1143,9 @@ bool describeWindow(HWND hwnd, ShownWindow& out) {
         out.minimized = top->minimized;
         out.title = gtk_window_get_title(GTK_WINDOW(top->window));
         out.clientWidth = gtk_widget_get_width(top->area);
+        GdkCursor* cursor = gtk_widget_get_cursor(top->area);
+        const char* cursorName = cursor ? gdk_cursor_get_name(cursor) : nullptr;
+        out.cursor = cursorName ? cursorName : "";
         out.clientHeight = gtk_widget_get_height(top->area);
         out.menu = top->menu;
         out.menuBar.clear();
@@ -1058,6 +1182,20 @@ std::unique_ptr<Backend> openGtkBackend(std::string& problem) {
     gtk::DisplayThread* thread = gtk::DisplayThread::open(problem);
     if (!thread)
         return nullptr;
+    // The first monitor is the screen that absolute mouse coordinates and the metrics mean.
+    int width = 0, height = 0;
+    thread->run([&] {
+        GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+        if (auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0))) {
+            GdkRectangle area;
+            gdk_monitor_get_geometry(monitor, &area);
+            width = area.width;
+            height = area.height;
+            g_object_unref(monitor);
+        }
+    });
+    if (width > 0 && height > 0)
+        input::screenSize(width, height);
     return std::make_unique<gtk::GtkBackend>(*thread);
 }
 

@@ -1,5 +1,6 @@
 // Windows of another process, reached through the ordinary window calls.
 #include "platform/Win32.h"
+#include "platform/backend/DesktopDirectory.h"
 #include "platform/user/ForeignWindows.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
@@ -8,8 +9,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -126,7 +133,141 @@ AFX_CHILD_MAIN(retitling_owner) {
     return 0;
 }
 
+// Many windows of one process, published as their records, for walks to go through.
+AFX_CHILD_MAIN(many_windows) {
+    const int count = std::stoi(args.at(0));
+    for (int i = 0; i < count; ++i) {
+        platform::DesktopRecord r;
+        r.window = 0x1000 + std::uint64_t(i);
+        r.className = "Walked";
+        r.title = std::to_string(i);
+        if (!platform::DesktopDirectory::publish(r))
+            return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(30s);
+    return 0;
+}
+
+// Walks every window of the class from the first to the last, as a program looking for one
+// would, and prints how many different ones it met.
+AFX_CHILD_MAIN(walker) {
+    std::set<HWND> seen;
+    int steps = 0;
+    for (HWND h = FindWindowExA(NULL, NULL, "Walked", NULL); h && steps < 100000;
+         h = FindWindowExA(NULL, h, "Walked", NULL), ++steps)
+        seen.insert(h);
+    std::printf("%d %zu\n", steps, seen.size());
+    std::fflush(stdout);
+    return 0;
+}
+
+// Runs an entry point of this binary in a child under strace, counting the calls of one kind
+// it makes; nothing where strace is missing or cannot trace. The child's output goes to `out`.
+std::optional<int> countCalls(const std::string& syscall, const std::string& entry,
+                              const std::string& log, const std::string& out) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        return std::nullopt;
+    ChildCommand command(entry, {});
+    const std::string traced = "trace=" + syscall;
+    std::vector<const char*> argv = {"/usr/bin/strace", "-f", "-qq",          "-o",
+                                     log.c_str(),       "-e", traced.c_str(), "--"};
+    for (char* const* a = command.argv(); *a; ++a)
+        argv.push_back(*a);
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::execv(argv[0], const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    std::ifstream in(log);
+    int calls = 0;
+    for (std::string line; std::getline(in, line);)
+        calls += line.find(syscall + "(") != std::string::npos ? 1 : 0;
+    return calls;
+}
+
+// A window kept hidden: others find it once the quiet change is published.
+AFX_CHILD_MAIN(hidden_owner) {
+    HWND hwnd = createWindow("hidden");
+    std::printf("%s\n", hwnd ? "ready" : "failed");
+    std::fflush(stdout);
+    pumpUntil([] { return false; }, 30s);
+    return 0;
+}
+
+// One window's life: created hidden, shown, retitled, minimized, destroyed; and one created
+// and destroyed at once, which no other process needs to hear of.
+AFX_CHILD_MAIN(window_life) {
+    HWND hwnd = createWindow("life");
+    ShowWindow(hwnd, SW_SHOW);
+    SetWindowTextA(hwnd, "renamed");
+    SetWindowTextA(hwnd, "renamed");
+    ShowWindow(hwnd, SW_MINIMIZE);
+    DestroyWindow(hwnd);
+    DestroyWindow(createWindow("brief"));
+    return 0;
+}
+
 class ForeignWindowTest : public PlatformTest {};
+
+TEST_F(ForeignWindowTest, AWindowKeptHiddenIsFoundByOthers) {
+    ChildProcess owner("hidden_owner", {}, true);
+    std::string line;
+    ASSERT_TRUE(owner.readLine(line, 20s));
+    ASSERT_EQ(line, "ready");
+    HWND theirs = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (theirs = FindWindowExA(NULL, NULL, kClass, "hidden")); }));
+    EXPECT_TRUE(IsWindow(theirs));
+}
+
+TEST_F(ForeignWindowTest, EachChangeOthersCanSeeIsOneRecordWrite) {
+    auto renames =
+        countCalls("renameat", "window_life", temp().file("strace.log"), temp().file("life.txt"));
+    if (!renames)
+        GTEST_SKIP() << "strace cannot trace here";
+    // Created and shown: one write; retitled: one (the same title again: none); minimized: one.
+    // Hidden and destroyed: none but the removal. Created and destroyed at once: none.
+    EXPECT_EQ(*renames, 3);
+}
+
+TEST_F(ForeignWindowTest, AWalkListsTheDesktopOnceNotOncePerStep) {
+    constexpr int kWindows = 200;
+    ChildProcess owner("many_windows", {std::to_string(kWindows)}, true);
+    std::string line;
+    ASSERT_TRUE(owner.readLine(line, 20s));
+    ASSERT_EQ(line, "ready");
+    const std::string out = temp().file("walk.txt");
+    auto reads = countCalls("getdents64", "walker", temp().file("strace.log"), out);
+    if (!reads)
+        GTEST_SKIP() << "strace cannot trace here";
+    std::ifstream in(out);
+    std::getline(in, line);
+    EXPECT_EQ(line, std::to_string(kWindows) + " " + std::to_string(kWindows))
+        << "every window once";
+    // One listing takes a few reads of the directory; a listing per step would take hundreds.
+    EXPECT_LT(*reads, 20);
+
+    // And in the order they were published.
+    std::string titles;
+    for (HWND h = FindWindowExA(NULL, NULL, "Walked", NULL); h;
+         h = FindWindowExA(NULL, h, "Walked", NULL)) {
+        char title[32];
+        GetWindowTextA(h, title, sizeof title);
+        titles += std::string(titles.empty() ? "" : ",") + title;
+    }
+    std::string expected;
+    for (int i = 0; i < kWindows; ++i)
+        expected += (i ? "," : "") + std::to_string(i);
+    EXPECT_EQ(titles, expected);
+}
 
 TEST_F(ForeignWindowTest, TitleChangesAreSeenByOtherProcesses) {
     const std::string go = temp().file("go");

@@ -1,5 +1,5 @@
-#include "platform/base/CRect.h"
 #include "platform/base/CString.h"
+#include "platform/base/CRect.h"
 
 #include <gtest/gtest.h>
 
@@ -125,8 +125,7 @@ TEST(CString, EditingMembersAnswerTheirCountsAndChangeOnlyTheirOwnCopy) {
         {"Replace same char", "a.b", [](CString& s) { return s.Replace('.', '.'); }, 0, "a.b"},
         {"Replace text", "one two one", [](CString& s) { return s.Replace("one", "1"); }, 2,
          "1 two 1"},
-        {"Replace growing", "aXa", [](CString& s) { return s.Replace("a", "aaa"); }, 2,
-         "aaaXaaa"},
+        {"Replace growing", "aXa", [](CString& s) { return s.Replace("a", "aaa"); }, 2, "aaaXaaa"},
         {"Replace with nothing", "a--b", [](CString& s) { return s.Replace("-", nullptr); }, 2,
          "ab"},
         {"Replace empty", "abc", [](CString& s) { return s.Replace("", "x"); }, 0, "abc"},
@@ -143,8 +142,8 @@ TEST(CString, EditingMembersAnswerTheirCountsAndChangeOnlyTheirOwnCopy) {
         {"Delete past end", "abc", [](CString& s) { return s.Delete(2, 10); }, 2, "ab"},
         {"Delete outside", "abc", [](CString& s) { return s.Delete(5, 1); }, 3, "abc"},
         {"append itself", "ab", [](CString& s) { return (s += s).GetLength(); }, 4, "abab"},
-        {"assign own tail", "abcd",
-         [](CString& s) { return (s = s.GetString() + 2).GetLength(); }, 2, "cd"},
+        {"assign own tail", "abcd", [](CString& s) { return (s = s.GetString() + 2).GetLength(); },
+         2, "cd"},
         {"SetAt outside", "abc",
          [](CString& s) {
              s.SetAt(3, 'x');
@@ -168,9 +167,9 @@ TEST(CString, SearchesAnswerPositionsOrMinusOne) {
         int got;
         int want;
     } cases[] = {
-        {s.Find('c'), 2},      {s.Find('c', 3), 5},         {s.Find('c', 6), -1},
-        {s.Find('c', -1), -1}, {s.Find("bc"), 1},           {s.Find("bc", 2), 4},
-        {s.Find("zz"), -1},    {s.Find("", 6), 6},          {s.Find(nullptr), -1},
+        {s.Find('c'), 2},        {s.Find('c', 3), 5},       {s.Find('c', 6), -1},
+        {s.Find('c', -1), -1},   {s.Find("bc"), 1},         {s.Find("bc", 2), 4},
+        {s.Find("zz"), -1},      {s.Find("", 6), 6},        {s.Find(nullptr), -1},
         {s.ReverseFind('a'), 3}, {s.ReverseFind('z'), -1},  {s.FindOneOf("xc"), 2},
         {s.FindOneOf("xy"), -1}, {CString().Find('a'), -1},
     };

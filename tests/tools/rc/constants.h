@@ -19,3 +19,6 @@ typedef int ignored_by_the_resource_compiler;
 #define WS_VISIBLE 0x10000000L
 #define WS_CAPTION 0xC00000L
 #define DS_MODALFRAME 0x80L
+/* Nor is C++ that its own lexer could not read: */
+inline constexpr float kIgnoredHalf = 0.5f;
+template <class T> constexpr T kIgnoredQuote = T('"');

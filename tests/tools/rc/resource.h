@@ -8,6 +8,7 @@
 #define IDR_DATA 132
 #define IDD_ABOUT 100
 #define IDR_TOOLBAR 133
+#define IDR_PALETTE 134
 
 #define ID_FILE_NEW 0xE100
 #define ID_FILE_OPEN 0xE101
