@@ -145,7 +145,7 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // --- button ----------------------------------------------------------------------------------
 
 LONG buttonType(HWND hwnd) {
-    return GetWindowLongA(hwnd, GWL_STYLE) & BS_TYPEMASK;
+    return LONG(GetWindowLongA(hwnd, GWL_STYLE) & BS_TYPEMASK);
 }
 
 bool isCheckable(LONG type) {
