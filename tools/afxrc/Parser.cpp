@@ -172,8 +172,14 @@ private:
             return "a string";
         case Token::Kind::Number:
             return "'" + t.lexeme + "'";
-        default:
+        default: {
+            auto c = static_cast<unsigned char>(t.text[0]);
+            if (t.kind == Token::Kind::Punct && (c < 0x20 || c >= 0x7F)) {
+                const char* digits = "0123456789abcdef";
+                return std::string("the byte 0x") + digits[c >> 4] + digits[c & 15];
+            }
             return "'" + t.text + "'";
+        }
         }
     }
 
