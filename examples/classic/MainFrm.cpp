@@ -348,6 +348,8 @@ void CMainFrame::TourStep() {
         PostMessage(WM_COMMAND, ID_VIEW_LOG);
         break;
     case 9: {
+        _tprintf(_T("paint: the Log view %s\n"),
+                 m_wndLog.GetPaintCount() > 0 ? _T("painted its text") : _T("never painted"));
         _tprintf(_T("log: %d lines\n"), (int)m_wndLog.GetLineCount());
         const CStringList& lines = m_wndLog.GetLines();
         for (POSITION pos = lines.GetHeadPosition(); pos != NULL;)
