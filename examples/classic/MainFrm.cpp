@@ -324,9 +324,9 @@ void CMainFrame::TourStep() {
         _tprintf(_T("clipboard: pasted, counter %d\n"), m_wndCounter.GetCount());
         {
             MSG msg = {m_hWnd, WM_KEYDOWN, VK_F5, 0, 0, {0, 0}};
-            _tprintf(_T("accelerator: F5 %s\n"),
-                     TranslateAccelerator(m_hWnd, m_hAccelTable, &msg) ? _T("starts the work")
-                                                                      : _T("was not translated"));
+            _tprintf(_T("accelerator: F5 %s\n"), TranslateAccelerator(m_hWnd, m_hAccelTable, &msg)
+                                                     ? _T("starts the work")
+                                                     : _T("was not translated"));
         }
         break;
     case 6:
