@@ -30,9 +30,7 @@ struct BackendProbe {
     virtual bool showsMenus() { return false; }
     // How many times the window's image was handed over to be presented, and the last damage;
     // false when the backend cannot tell.
-    virtual bool presents(HWND /*top*/, unsigned& /*count*/, RECT& /*lastDamage*/) {
-        return false;
-    }
+    virtual bool presents(HWND /*top*/, unsigned& /*count*/, RECT& /*lastDamage*/) { return false; }
 };
 
 struct HeadlessProbe : BackendProbe {
