@@ -880,6 +880,7 @@ public:
     }
 
     void setWindowTitle(HWND hwnd, const std::string& title) override {
+        DesktopMirror::instance().windowTitled(hwnd, title);
         display_.post([hwnd, title] {
             if (TopWindow* top = shownWindow(hwnd))
                 gtk_window_set_title(GTK_WINDOW(top->window), title.c_str());
@@ -1143,6 +1144,9 @@ bool describeWindow(HWND hwnd, ShownWindow& out) {
         out.minimized = top->minimized;
         out.title = gtk_window_get_title(GTK_WINDOW(top->window));
         out.clientWidth = gtk_widget_get_width(top->area);
+        GdkCursor* cursor = gtk_widget_get_cursor(top->area);
+        const char* cursorName = cursor ? gdk_cursor_get_name(cursor) : nullptr;
+        out.cursor = cursorName ? cursorName : "";
         out.clientHeight = gtk_widget_get_height(top->area);
         out.menu = top->menu;
         out.menuBar.clear();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -398,6 +399,55 @@ TEST_F(GtkDisplayTest, AMessageBoxIsAModalDialogThatAnswersTheButtonPressed) {
     EXPECT_EQ(answer, IDNO);
     EXPECT_TRUE(received(WM_APP, 1)) << "the caller's windows kept getting their messages";
     EXPECT_TRUE(IsWindowEnabled(hwnd)) << "the owner is enabled again";
+}
+
+TEST_F(GtkDisplayTest, APopupMenuOpensAtItsPointAndAnswersTheItemClicked) {
+    HWND hwnd = make("Popup", 100, 100, 240, 160);
+    auto screen = onScreen(hwnd);
+    ASSERT_NE(screen.xid, 0u);
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 41, "&Cut");
+    AppendMenuA(popup, MF_STRING, 42, "&Paste");
+    RECT cut{};
+    std::thread person([&] {
+        gtk::ShownWindow open;
+        for (int i = 0; i < 200; ++i) {
+            if (gtk::describeWindow(hwnd, open) && open.openMenu.size() == 2) {
+                cut = open.openMenu[0].second;
+                const RECT& paste = open.openMenu[1].second;
+                run("xdotool mousemove --window " + hex(screen.xid) + " " +
+                    std::to_string((paste.left + paste.right) / 2) + " " +
+                    std::to_string((paste.top + paste.bottom) / 2) + " click 1");
+                return;
+            }
+            std::this_thread::sleep_for(25ms);
+        }
+    });
+    // At a point of the client area, in screen coordinates.
+    UINT chosen = UINT(TrackPopupMenu(popup, TPM_RETURNCMD, 100 + 30, 100 + 20, 0, hwnd, nullptr));
+    person.join();
+    EXPECT_EQ(chosen, 42u);
+    // Below the point, in reach of it (the pop-up's frame and padding aside).
+    EXPECT_GE(cut.top, screen.clientY + 20);
+    EXPECT_LT(cut.top, screen.clientY + 20 + 40);
+    EXPECT_LT(std::abs(cut.left - 30), 60);
+    DestroyMenu(popup);
+}
+
+TEST_F(GtkDisplayTest, TheWaitCursorAndStockCursorsShowOverTheClientArea) {
+    HWND hwnd = make("Cursors", 0, 0, 120, 80);
+    onScreen(hwnd);
+    auto cursorIs = [&](const std::string& name) {
+        return pumpUntil([&] { return shown(hwnd).cursor == name; });
+    };
+    EXPECT_TRUE(cursorIs("default"));
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+    EXPECT_TRUE(cursorIs("text"));
+    afx::platform::beginWaitCursor();
+    EXPECT_TRUE(cursorIs("wait"));
+    afx::platform::endWaitCursor();
+    EXPECT_TRUE(cursorIs("text"));
+    SetCursor(previous);
 }
 
 TEST_F(GtkDisplayTest, AnIdleProgramWithAWindowUsesNoCpu) {
