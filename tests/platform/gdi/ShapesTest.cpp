@@ -31,7 +31,11 @@ void expectFilled(const std::vector<COLORREF>& px, int width, const RECT& area, 
 TEST_F(ShapesTest, FillRectCoversExactlyItsRectangle) {
     HDC dc = canvas(40, 30);
     HBRUSH red = CreateSolidBrush(kRed);
-    const RECT cases[] = {{5, 7, 20, 19}, {0, 0, 1, 1}, {39, 29, 40, 30}, {-5, -5, 3, 100}};
+    const RECT cases[] = {{5, 7, 20, 19},
+                          {0, 0, 1, 1},
+                          {39, 29, 40, 30},
+                          {-5, -5, 3, 100},
+                          {-2000000000, 10, 2000000000, 12}};
     for (const RECT& r : cases) {
         RECT all{0, 0, 40, 30};
         FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
@@ -274,6 +278,16 @@ TEST_F(ShapesTest, BitBltCopiesExactlyAndAppliesTheRasterOperations) {
                     << std::hex << "rop " << c.rop << " at " << std::dec << x << "," << y;
             }
     }
+
+    // Only where the source has pixels: a source rectangle hanging off its bitmap, or one far
+    // larger than both bitmaps, copies just what is there.
+    HDC part = canvas(W, H, destColor);
+    ASSERT_TRUE(BitBlt(part, 5, 5, 10, 10, src, -3, -2, SRCCOPY));
+    EXPECT_EQ(GetPixel(part, 7, 6), destColor);
+    EXPECT_EQ(GetPixel(part, 8, 7), pattern[0]);
+    EXPECT_EQ(GetPixel(part, 9, 8), pattern[std::size_t(W + 1)]);
+    ASSERT_TRUE(BitBlt(part, 0, 0, 1 << 30, 1 << 30, src, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(part, W - 1, H - 1), pattern.back());
 
     // Overlapping copy within one DC moves the pixels as if through a copy.
     ASSERT_TRUE(BitBlt(src, 2, 1, W - 2, H - 1, src, 0, 0, SRCCOPY));
