@@ -880,6 +880,7 @@ public:
     }
 
     void setWindowTitle(HWND hwnd, const std::string& title) override {
+        DesktopMirror::instance().windowTitled(hwnd, title);
         display_.post([hwnd, title] {
             if (TopWindow* top = shownWindow(hwnd))
                 gtk_window_set_title(GTK_WINDOW(top->window), title.c_str());
