@@ -31,6 +31,7 @@ constexpr std::uint32_t kRtFont = 8;
 constexpr std::uint32_t kRtRcData = 10;
 constexpr std::uint32_t kRtMessageTable = 11;
 constexpr std::uint32_t kRtGroupCursor = 12;
+constexpr std::uint32_t kRtGroupIcon = 14;
 constexpr std::uint32_t kRtVersion = 16;
 constexpr std::uint32_t kRtAniCursor = 21;
 constexpr std::uint32_t kRtAniIcon = 22;
@@ -469,7 +470,7 @@ private:
             if (!problem.empty())
                 error(fileAt, "'" + path + "': " + problem);
             r.kind = icon ? Resource::Kind::Icon : Resource::Kind::Bitmap;
-            r.type = Name::number(icon ? 14 : kRtBitmap);
+            r.type = Name::number(icon ? kRtGroupIcon : kRtBitmap);
         } else if (keyword == "VERSIONINFO") {
             versionInfo(r);
         } else if (keyword == "RCDATA") {
