@@ -122,6 +122,13 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     std::lock_guard lock(dc->mutex);
     DcState& s = dc->state;
     std::string_view text = textOf(lpString, int(c));
+    if (text.empty()) {
+        // Only the rectangle: no font is needed (FillSolidRect paints this way).
+        Canvas canvas(*dc);
+        if (canvas.drawable() && (options & ETO_OPAQUE))
+            fillColor(canvas, box, s.bkColor);
+        return TRUE;
+    }
     TextEngine& engine = TextEngine::instance();
     auto textLock = engine.lock();
     const RealFont& font = engine.realize(*s.font);
@@ -130,7 +137,7 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     std::vector<std::pair<std::string_view, int>> pieces;
     int width = 0;
     PangoLayout* layout = nullptr;
-    if (lpDx && !text.empty()) {
+    if (lpDx) {
         for (std::size_t i = 0; i < text.size();) {
             const char* next = g_utf8_find_next_char(text.data() + i, text.data() + text.size());
             std::size_t len = next ? std::size_t(next - (text.data() + i)) : text.size() - i;
@@ -162,8 +169,6 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     cairo_t* cr = canvas.cr();
     if (options & ETO_OPAQUE)
         fillColor(canvas, box, s.bkColor);
-    if (text.empty())
-        return TRUE;
     if (options & ETO_CLIPPED) {
         cairo_save(cr);
         cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
