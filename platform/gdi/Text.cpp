@@ -217,6 +217,11 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
     RECT r = *lprc;
     int wrap = !single && (format & DT_WORDBREAK) ? std::max<LONG>(0, r.right - r.left) : -1;
     PangoLayout* layout = engine.layout(font, text, marks, wrap, single);
+    if (wrap < 0 && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))) {
+        pango_layout_set_width(layout, std::max<LONG>(0, r.right - r.left) * PANGO_SCALE);
+        pango_layout_set_ellipsize(layout, (format & DT_PATH_ELLIPSIS) ? PANGO_ELLIPSIZE_MIDDLE
+                                                                       : PANGO_ELLIPSIZE_END);
+    }
     const char* laidOut = pango_layout_get_text(layout);
 
     int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
