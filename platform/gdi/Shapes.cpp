@@ -690,7 +690,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
         return TRUE;
 
     // The source pixels, copied first so that overlapping copies within one surface work.
-    std::size_t width = std::size_t(target.right - target.left);
+    auto width = std::size_t(target.right - target.left);
     std::vector<std::uint32_t> limited(width * std::size_t(target.bottom - target.top));
     const std::uint32_t* data = sc.pixels();
     for (LONG yy = target.top; yy < target.bottom; ++yy) {
