@@ -153,10 +153,7 @@ void clientSize(const RECT& r, int& cx, int& cy) {
 
 WNDPROC windowProcedure(HWND hwnd) {
     auto w = windowTable().find(hwnd);
-    if (!w)
-        return nullptr;
-    std::lock_guard lock(userLock());
-    return w->proc;
+    return w ? w->proc.load(std::memory_order_acquire) : nullptr;
 }
 
 HWND nextActivationCandidate(HWND leaving) {
@@ -435,7 +432,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     HWND hwnd;
     {
         std::lock_guard lock(userLock());
-        hwnd = windowTable().insert<HWND>(w);
+        hwnd = windowTable().insert<HWND>(w, w->queue.get());
         w->hwnd = hwnd;
         ++w->cls->windows;
         if (auto* siblings = siblingsOf(*w))
@@ -1104,7 +1101,7 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
     std::lock_guard lock(userLock());
     switch (nIndex) {
     case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(w->proc);
+        return reinterpret_cast<LONG_PTR>(w->proc.load());
     case GWLP_USERDATA:
         return w->userData;
     case GWLP_ID:
@@ -1136,8 +1133,8 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        previous = reinterpret_cast<LONG_PTR>(w->proc);
-        w->proc = reinterpret_cast<WNDPROC>(dwNewLong);
+        previous =
+            reinterpret_cast<LONG_PTR>(w->proc.exchange(reinterpret_cast<WNDPROC>(dwNewLong)));
         return previous;
     case GWLP_USERDATA:
         previous = w->userData;
