@@ -367,14 +367,28 @@ AFX_RESOURCES(r) {
 
 int main(int argc, char** argv) {
     std::string dir = makeRuntimeDir();
-    QCoreApplication qtApp(argc, argv);
+    int qtArgc = 1;
+    QCoreApplication qtApp(qtArgc, argv);
     registerClasses();
     std::printf("baseline time / afxkit time (above 1: afxkit is faster); the machine may be "
                 "shared, so read the medians, not single rounds\n");
-    sameThreadSend();
-    commandRouting();
-    crossThread();
-    postAndLoop();
+    // Groups may be named on the command line (same, command, cross, post); all run otherwise.
+    auto wanted = [&](const char* group) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == group)
+                return true;
+        return false;
+    };
+    if (wanted("same"))
+        sameThreadSend();
+    if (wanted("command"))
+        commandRouting();
+    if (wanted("cross"))
+        crossThread();
+    if (wanted("post"))
+        postAndLoop();
     std::filesystem::remove_all(dir);
     return 0;
 }

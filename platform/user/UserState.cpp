@@ -53,7 +53,8 @@ struct QueueOwner {
 thread_local QueueOwner tlsQueue;
 } // namespace
 
-constinit thread_local ThreadQueue* detail::callingThreadQueue = nullptr;
+constinit thread_local ThreadQueue* detail::callingThreadQueue
+    __attribute__((tls_model("initial-exec"))) = nullptr;
 
 std::mutex& userLock() {
     return globals().lock;

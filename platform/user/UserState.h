@@ -100,8 +100,10 @@ HWND& foregroundWindow();
 std::shared_ptr<ThreadQueue> currentQueue();
 
 namespace detail {
-extern constinit thread_local ThreadQueue* callingThreadQueue;
-}
+// In the static TLS block, as every send reads it.
+extern constinit thread_local ThreadQueue* callingThreadQueue
+    __attribute__((tls_model("initial-exec")));
+} // namespace detail
 // The calling thread's queue if it has made one, without a reference: the thread keeps it.
 inline ThreadQueue* currentQueueIfAny() {
     return detail::callingThreadQueue;

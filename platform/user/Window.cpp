@@ -96,9 +96,14 @@ void freeWindow(HWND hwnd) {
             w->queue->focus = nullptr;
         if (foregroundWindow() == hwnd)
             foregroundWindow() = nullptr;
-        for (auto& [other, obj] : windowTable().snapshot<HWND>())
-            if (obj->lastActivePopup == hwnd)
-                obj->lastActivePopup = nullptr;
+        // Only a window's owner can name it as its last active pop-up, and only an owner
+        // lists it among its owned windows.
+        if (w->owner)
+            if (auto owner = windowTable().find(w->owner)) {
+                if (owner->lastActivePopup == hwnd)
+                    owner->lastActivePopup = nullptr;
+                eraseHandle(owner->owned, hwnd);
+            }
         if (w->cls)
             --w->cls->windows;
         windowTable().remove(hwnd);
@@ -135,11 +140,17 @@ void finishDestroyTree(HWND hwnd) {
     freeWindow(hwnd);
 }
 
+// The windows a window owns, front to back.
 std::vector<HWND> ownedWindows(HWND owner) {
-    std::vector<HWND> out;
     std::lock_guard lock(userLock());
+    auto w = windowTable().find(owner);
+    if (!w || w->owned.size() < 2)
+        return w ? w->owned : std::vector<HWND>{};
+    // Several: their order is their place in the Z order.
+    std::vector<HWND> out;
+    out.reserve(w->owned.size());
     for (HWND h : topLevelOrder())
-        if (auto w = windowTable().find(h); w && w->owner == owner)
+        if (std::find(w->owned.begin(), w->owned.end(), h) != w->owned.end())
             out.push_back(h);
     return out;
 }
@@ -437,6 +448,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         ++w->cls->windows;
         if (auto* siblings = siblingsOf(*w))
             siblings->insert(siblings->begin(), hwnd);
+        if (w->owner)
+            if (auto owner = windowTable().find(w->owner))
+                owner->owned.insert(owner->owned.begin(), hwnd);
     }
     backend().createWindow(BackendWindow{hwnd, w->parent, w->cls->name, w->title, w->rect, false});
 
