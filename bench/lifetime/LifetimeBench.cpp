@@ -122,13 +122,23 @@ int main(int argc, char** argv) {
     wc.lpszClassName = "LifetimeBenchWnd";
     RegisterClassA(&wc);
 
+    // Groups may be named on the command line (windows, frames, qt); all run otherwise.
+    auto wanted = [&](const char* group) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == group)
+                return true;
+        return false;
+    };
     std::printf("cost at %d / cost at %d per window (about 1 when each destroy costs what the "
                 "window owns); the machine may be shared, so read the medians\n",
                 kLarge, kSmall);
-    compareInRounds(
-        "DestroyWindow, per window", 5, [] { return destroyWindows(kLarge, 1); },
-        [] { return destroyWindows(kSmall, kLarge / kSmall / 4); }, Ratio::Cost);
-    {
+    if (wanted("windows"))
+        compareInRounds(
+            "DestroyWindow, per window", 5, [] { return destroyWindows(kLarge, 1); },
+            [] { return destroyWindows(kSmall, kLarge / kSmall / 4); }, Ratio::Cost);
+    if (wanted("frames")) {
         BenchApp app;
         compareInRounds(
             "FlushFrames, per frame", 3, [&] { return flushFrames(app, kLarge, 1); },
@@ -138,32 +148,33 @@ int main(int argc, char** argv) {
 
 #ifdef AFX_BENCH_HAVE_QT
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication qtApp(argc, argv);
+    int qtArgc = 1;
+    QApplication qtApp(qtArgc, argv);
     std::printf("\nQt time / afxkit time (above 1: afxkit is faster)\n");
-    compareInRounds(
-        "create + destroy, 100 windows / Qt offscreen QWidget", 15,
-        [] {
-            auto start = std::chrono::steady_clock::now();
-            for (HWND h : createWindows(kSmall))
-                DestroyWindow(h);
-            return nanosSince(start) / kSmall;
-        },
-        [] {
-            auto start = std::chrono::steady_clock::now();
-            std::vector<QWidget*> widgets;
-            widgets.reserve(kSmall);
-            for (int i = 0; i < kSmall; ++i) {
-                widgets.push_back(new QWidget);
-                widgets.back()->setWindowTitle("w");
-                widgets.back()->resize(100, 100);
-            }
-            for (QWidget* w : widgets)
-                delete w;
-            return nanosSince(start) / kSmall;
-        });
+    if (wanted("qt"))
+        compareInRounds(
+            "create + destroy, 100 windows / Qt offscreen QWidget", 15,
+            [] {
+                auto start = std::chrono::steady_clock::now();
+                for (HWND h : createWindows(kSmall))
+                    DestroyWindow(h);
+                return nanosSince(start) / kSmall;
+            },
+            [] {
+                auto start = std::chrono::steady_clock::now();
+                std::vector<QWidget*> widgets;
+                widgets.reserve(kSmall);
+                for (int i = 0; i < kSmall; ++i) {
+                    widgets.push_back(new QWidget);
+                    widgets.back()->setWindowTitle("w");
+                    widgets.back()->resize(100, 100);
+                }
+                for (QWidget* w : widgets)
+                    delete w;
+                return nanosSince(start) / kSmall;
+            });
 #else
-    (void)argc;
-    (void)argv;
+    (void)wanted;
 #endif
     std::filesystem::remove_all(dir);
     return 0;
