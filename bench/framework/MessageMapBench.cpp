@@ -78,18 +78,18 @@ template <class T> double nanosPerRoute(UINT id) {
 template <class T> class FreshTarget : public T {
 public:
     FreshTarget() {
-        const AFX_MSGMAP* model = T::GetThisMessageMap();
-        const AFX_MSGMAP* own = model->pfnGetBaseMap();
+        const AFX_MSGMAP* own = T::GetThisMessageMap()->pfnGetBaseMap();
         for (const AFX_MSGMAP_ENTRY* e = own->lpEntries; e->pfnThunk; ++e)
             entries_.push_back(*e);
         entries_.push_back(AFX_MSGMAP_ENTRY{0, 0, 0, 0, nullptr});
-        map_.reset(new AFX_MSGMAP{own->pfnGetBaseMap, entries_.data(), {nullptr}});
+        map_.pfnGetBaseMap = own->pfnGetBaseMap;
+        map_.lpEntries = entries_.data();
     }
-    const AFX_MSGMAP* GetMessageMap() const override { return map_.get(); }
+    const AFX_MSGMAP* GetMessageMap() const override { return &map_; }
 
 private:
     std::vector<AFX_MSGMAP_ENTRY> entries_;
-    std::unique_ptr<AFX_MSGMAP> map_;
+    AFX_MSGMAP map_{nullptr, nullptr, {nullptr}};
 };
 
 // Nanoseconds for the first dispatch of fresh classes, averaged over a few of them. Their
@@ -98,6 +98,8 @@ template <class T> double nanosFirstDispatch(UINT id) {
     constexpr int kClasses = 20;
     static std::vector<std::unique_ptr<FreshTarget<T>>> kept;
     std::vector<std::unique_ptr<FreshTarget<T>>> targets;
+    targets.reserve(kClasses);
+    kept.reserve(kept.size() + kClasses);
     for (int i = 0; i < kClasses; ++i)
         targets.push_back(std::make_unique<FreshTarget<T>>());
     auto start = std::chrono::steady_clock::now();
