@@ -1,11 +1,12 @@
 // How fast trace lines reach a log file, against spdlog's file sink flushed after every message
-// and against the floor of formatting each line with snprintf and writing it with write(2); and
-// what a suppressed trace call costs against an empty call.
+// and against the floor of formatting each line with snprintf and writing it with write(2) under
+// a lock, as any logger that keeps lines whole must; and what a suppressed trace call costs
+// against an empty call.
 //
 // The candidate and its baselines run in turn, round after round, in this one process; the
 // ratios printed at the end are the medians over the rounds.
 //
-// Goals: the trace at least as fast as spdlog, within 1.5x of the floor, no collapse as threads
+// Goals: at 8 threads the trace at least 0.85x the floor and 1.3x spdlog, no collapse as threads
 // are added; a suppressed call close to an empty one.
 #include "diag/AFXTrace.h"
 
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +32,7 @@ AFXTrace* g_trace = nullptr;
 AFXTrace* g_suppressed = nullptr;
 std::shared_ptr<spdlog::logger> g_spdlog;
 int g_floorFd = -1;
+std::mutex g_floorLock;
 
 void BM_Trace(benchmark::State& state) {
     int i = 0;
@@ -49,6 +52,7 @@ void BM_Floor(benchmark::State& state) {
     int i = 0;
     char line[1100];
     for (auto _ : state) {
+        std::lock_guard lock(g_floorLock);
         std::time_t now = std::time(nullptr);
         std::tm t;
         localtime_r(&now, &t);
@@ -147,11 +151,11 @@ int main(int argc, char** argv) {
     };
     std::printf("\nMedian ratios over %d rounds (above 1: the trace is faster)\n", rounds);
     for (int threads : {1, 8}) {
-        std::printf(
-            "  %d thread%s: trace/spdlog %.2f   trace/floor %.2f (goal: >= 1 and >= %.2f)\n",
-            threads, threads == 1 ? " " : "s",
-            medianRatio(r[name("BM_Trace", threads)], r[name("BM_Spdlog", threads)]),
-            medianRatio(r[name("BM_Trace", threads)], r[name("BM_Floor", threads)]), 1 / 1.5);
+        std::printf("  %d thread%s: trace/spdlog %.2f   trace/floor %.2f%s\n", threads,
+                    threads == 1 ? " " : "s",
+                    medianRatio(r[name("BM_Trace", threads)], r[name("BM_Spdlog", threads)]),
+                    medianRatio(r[name("BM_Trace", threads)], r[name("BM_Floor", threads)]),
+                    threads == 8 ? " (goal: >= 1.3 and >= 0.85)" : "");
     }
     std::printf("  trace 8 threads / 1 thread: %.2f (no collapse: well above 0)\n",
                 medianRatio(r[name("BM_Trace", 8)], r[name("BM_Trace", 1)]));

@@ -36,7 +36,10 @@ function(afxkit_add_resources target script)
   cmake_path(ABSOLUTE_PATH script BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
              NORMALIZE OUTPUT_VARIABLE source)
   cmake_path(GET source FILENAME name)
-  set(output ${CMAKE_CURRENT_BINARY_DIR}/afxrc/${target}/${name}.cpp)
+  # Two scripts of one name (in two folders) get sources of their own.
+  string(MD5 key "${source}")
+  string(SUBSTRING "${key}" 0 8 key)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/afxrc/${target}/${key}/${name}.cpp)
 
   set(includes)
   foreach(dir IN LISTS AFXRC_INCLUDE_DIRECTORIES)

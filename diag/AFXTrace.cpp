@@ -4,8 +4,10 @@
 #include "platform/kernel/Format.h"
 #include "profile/AFXProfile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -22,8 +24,19 @@ const char kOverflowBanner[] = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n"
                                "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n";
 static_assert(sizeof kOverflowBanner - 1 == 93);
 
-// The message buffer, the lock and the object are the process's, shared by every trace object.
-char g_szTraceBuffer[kTraceBufferSize];
+// A log file is looked at this often to notice that it was deleted.
+constexpr ULONGLONG kLogCheckIntervalMs = 100;
+constexpr std::size_t kStampSize = 18;
+
+// Each thread formats its message and line in buffers of its own, outside the trace lock, so
+// the lock covers only the writes.
+struct LineBuffers {
+    char message[kTraceBufferSize];
+    char line[kStampSize + afx::platform::kPointerTextSize + kTraceBufferSize + 2];
+};
+thread_local LineBuffers t_buffers;
+
+// The lock and the object are the process's, shared by every trace object.
 CRITICAL_SECTION g_traceLock;
 std::atomic<bool> g_traceLockReady{false};
 std::mutex g_traceLockSetup;
@@ -55,7 +68,7 @@ AFXTrace::AFXTrace(const char* pszLogFileName, UINT nFlags)
     : m_strLogFileName(pszLogFileName ? pszLogFileName : ""), m_hComPort(nullptr),
       m_hLogFile(nullptr), m_hConsole(nullptr), m_nFlags(nFlags), m_nBaudRate(0), m_nDataBits(0),
       m_nParity(0), m_nStopBits(0), m_bHeaderWritten(FALSE), m_bComPrimed(FALSE),
-      m_pszLineEnd(kLineEnd), m_bComStalled(FALSE), m_bLogStalled(FALSE) {
+      m_pszLineEnd(kLineEnd), m_bComStalled(FALSE), m_bLogStalled(FALSE), m_nNextLogCheck(0) {
     ReadyTraceLock();
     Configure();
 }
@@ -137,10 +150,16 @@ void AFXTrace::OpenLogFile() {
     if (!(m_nFlags & AFXTRACE_LOGFILE))
         return;
     // A log deleted under the program is made anew, and a new file gets its header.
-    if (m_hLogFile && afx::platform::fileLinkCount(m_hLogFile) == 0) {
-        CloseHandle(m_hLogFile);
-        m_hLogFile = nullptr;
-        m_bHeaderWritten = FALSE;
+    if (m_hLogFile) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= m_nNextLogCheck) {
+            m_nNextLogCheck = now + kLogCheckIntervalMs;
+            if (afx::platform::fileLinkCount(m_hLogFile) == 0) {
+                CloseHandle(m_hLogFile);
+                m_hLogFile = nullptr;
+                m_bHeaderWritten = FALSE;
+            }
+        }
     }
     if (m_hLogFile || m_strLogFileName.empty())
         return;
@@ -263,36 +282,50 @@ void AFXTrace::Trace(const char* pszFormat, ...) {
 }
 
 void AFXTrace::TraceV(const void* pSender, const char* pszFormat, va_list args) {
-    if (m_nFlags & AFXTRACE_SUPPRESS)
+    if ((m_nFlags & AFXTRACE_SUPPRESS) || !pszFormat)
         return;
     // Tracing an error must not change the error: the caller may report it next.
     const DWORD dwLastError = GetLastError();
+
+    LineBuffers& buffers = t_buffers;
+    buffers.message[0] = '\0';
+    int n = std::vsnprintf(buffers.message, kTraceBufferSize, pszFormat, args);
+    if (n < 0)
+        buffers.message[kTraceBufferSize - 1] = '\0'; // an error leaves what was written
+    const bool bOverflow = n >= 0 && std::size_t(n) >= kTraceBufferSize;
+    const std::size_t nMessage =
+        n < 0 ? std::strlen(buffers.message) : std::min(std::size_t(n), kTraceBufferSize - 1);
+
+    char szStamp[kStampSize];
+    _strdate(szStamp);
+    szStamp[8] = ' ';
+    _strtime(szStamp + 9);
+    szStamp[17] = ' ';
+    char szSender[afx::platform::kPointerTextSize];
+    const std::size_t nSender = pSender ? afx::platform::formatPointer(pSender, szSender) : 0;
+    const std::size_t nLineEnd = m_pszLineEnd ? std::strlen(m_pszLineEnd) : 0;
+    char* pszLine = buffers.line;
+    std::size_t nLine = 0;
+    std::memcpy(pszLine, szStamp, kStampSize);
+    nLine += kStampSize;
+    std::memcpy(pszLine + nLine, szSender, nSender);
+    nLine += nSender;
+    std::memcpy(pszLine + nLine, buffers.message, nMessage);
+    nLine += nMessage;
+    const std::size_t nEnd = std::min(nLineEnd, sizeof buffers.line - 1 - nLine);
+    std::memcpy(pszLine + nLine, m_pszLineEnd, nEnd);
+    nLine += nEnd;
+    pszLine[nLine] = '\0';
+
     ReadyTraceLock();
     EnterCriticalSection(&g_traceLock);
-    if (!pszFormat) {
-        LeaveCriticalSection(&g_traceLock);
-        return;
-    }
+    m_strStamp.assign(szStamp, kStampSize);
+    m_strPrefix.assign(szSender, nSender);
     OpenComPort();
     OpenLogFile();
-
-    g_szTraceBuffer[0] = '\0';
-    int n = std::vsnprintf(g_szTraceBuffer, kTraceBufferSize, pszFormat, args);
-    if (n < 0)
-        g_szTraceBuffer[kTraceBufferSize - 1] = '\0'; // an error leaves what was written
-    else if (std::size_t(n) >= kTraceBufferSize)
+    if (bOverflow)
         WriteChannels(kOverflowBanner, sizeof kOverflowBanner - 1);
-
-    FormatTimeStamp(&m_strStamp);
-    FormatSender(pSender, &m_strPrefix);
-    std::string strLine;
-    strLine.reserve(m_strStamp.size() + m_strPrefix.size() + kTraceBufferSize + 2);
-    strLine += m_strStamp;
-    strLine += m_strPrefix;
-    strLine += g_szTraceBuffer;
-    strLine += m_pszLineEnd;
-    WriteChannels(strLine.c_str(), UINT(strLine.size()));
-
+    WriteChannels(pszLine, UINT(nLine));
     // A line the port took in part keeps the port open until the rest has gone.
     if (m_strComPending.empty())
         CloseComPort();

@@ -11,7 +11,8 @@
 // a line within a short bound drops that line, and until it takes one again each later line is
 // offered without waiting. A line is never cut: the part of a line that a serial line took is
 // finished before any later line goes there, and the port stays open meanwhile. A log file
-// that is deleted while the program runs is made anew, with a new header, at the next message.
+// that is deleted while the program runs is made anew, with a new header: the trace looks at most
+// a tenth of a second after it last looked, at the next message.
 // With the log channel on and no log file named, a warning goes to standard error once.
 #pragma once
 
@@ -97,6 +98,7 @@ private:
 
     BOOL m_bComStalled;
     BOOL m_bLogStalled;
+    ULONGLONG m_nNextLogCheck;
     std::string m_strComPending; // the unsent end of a line the serial line took in part
 };
 

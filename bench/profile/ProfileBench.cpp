@@ -4,7 +4,8 @@
 // the cached copy is current (goal: within 2x), and far below reading and parsing the file on
 // every call (goal: at least 10x faster). Writing a key must stay close to what any crash-safe
 // rewrite costs: writing a temporary file of the same size, syncing it and renaming it over the
-// old one (goal: within 1.5x).
+// old one (goal: within 1.2x), and to what a rewrite that also survives a power cut costs, which
+// syncs the directory after the rename as WriteInt does.
 //
 // Candidate and baselines run in turn, round after round, in one process; each round gives one
 // ratio per pair and the median over the rounds is printed.
@@ -116,7 +117,7 @@ void writeIntCandidate(benchmark::State& state) {
     }
 }
 
-void renameBaseline(benchmark::State& state) {
+void renameBaseline(benchmark::State& state, bool syncDirectory) {
     std::string text;
     {
         struct stat st;
@@ -130,6 +131,11 @@ void renameBaseline(benchmark::State& state) {
             ::fsync(fd) != 0 || ::close(fd) != 0 ||
             ::rename(temporary.c_str(), g_baselineFile.c_str()) != 0)
             std::abort();
+        if (syncDirectory) {
+            int dir = ::open(g_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0)
+                std::abort();
+        }
     }
 }
 
@@ -168,28 +174,35 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("ParseWholeFile" + suffix).c_str(), parseBaseline);
         benchmark::RegisterBenchmark(("WriteInt" + suffix).c_str(), writeIntCandidate)
             ->MinTime(0.5);
-        benchmark::RegisterBenchmark(("WriteTemporaryAndRename" + suffix).c_str(), renameBaseline)
+        benchmark::RegisterBenchmark(("WriteTemporaryAndRename" + suffix).c_str(), renameBaseline,
+                                     false)
+            ->MinTime(0.5);
+        benchmark::RegisterBenchmark(("WriteTemporaryRenameAndSyncDirectory" + suffix).c_str(),
+                                     renameBaseline, true)
             ->MinTime(0.5);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::vector<double> readVsStat, parseVsRead, writeVsRename;
+    std::vector<double> readVsStat, parseVsRead, writeVsRename, writeVsDurable;
     for (int round = 0; round < kRounds; ++round) {
         double read = reporter.time("ReadInt", round);
         readVsStat.push_back(read / reporter.time("Stat", round));
         parseVsRead.push_back(reporter.time("ParseWholeFile", round) / read);
         writeVsRename.push_back(reporter.time("WriteInt", round) /
                                 reporter.time("WriteTemporaryAndRename", round));
+        writeVsDurable.push_back(reporter.time("WriteInt", round) /
+                                 reporter.time("WriteTemporaryRenameAndSyncDirectory", round));
     }
     std::printf("\nmedian over %d rounds:\n", kRounds);
     std::printf("  ReadInt / stat()                      = %.2fx  (goal: at most 2x)\n",
                 median(readVsStat));
     std::printf("  parse whole file / ReadInt            = %.1fx  (goal: at least 10x)\n",
                 median(parseVsRead));
-    std::printf("  WriteInt / write temporary and rename = %.2fx  (goal: at most 1.5x)\n",
+    std::printf("  WriteInt / write temporary and rename = %.2fx  (goal: at most 1.2x)\n",
                 median(writeVsRename));
+    std::printf("  WriteInt / the same and sync directory = %.2fx\n", median(writeVsDurable));
     std::filesystem::remove_all(g_dir);
     return 0;
 }

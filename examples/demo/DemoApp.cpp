@@ -8,6 +8,7 @@
 #include "examples/demo/DemoIds.h"
 #include "examples/demo/DemoViews.h"
 #include "platform/com/RunningObjectTable.h"
+#include "platform/gdi/WindowImage.h"
 #include "profile/AFXProfile.h"
 #include "thread/AFXThread.h"
 
@@ -29,6 +30,7 @@ const char* const kDemoProgId = "Afxkit.Demo";
 
 const char* kUsage =
     "usage: afxdemo [--tour | --interactive | --automation-client | --help]\n"
+    "               [--screenshot DIR]\n"
     "\n"
     "A host program of the afxkit library. With a display (WAYLAND_DISPLAY or DISPLAY) it\n"
     "opens its window for you to use with the keyboard and mouse, and ends when the window\n"
@@ -42,7 +44,9 @@ const char* kUsage =
     "Keys in interactive mode:\n"
     "  n new frame   b back   f forward   o notes   c counter   h help   t type text\n"
     "  s save   y copy   v paste   w worker   a automation   e error text   m minimize\n"
-    "  r restore   x close frame   q exit\n";
+    "  r restore   x close frame   q exit\n"
+    "With --screenshot DIR the tour writes each frame's image as a PNG into DIR after every\n"
+    "step (step-NN-frame-N.png), so the last ones show the program as the tour leaves it.\n";
 
 bool hasArgument(const char* name) {
     for (int i = 1; i < __argc; ++i) {
@@ -50,6 +54,15 @@ bool hasArgument(const char* name) {
             return true;
     }
     return false;
+}
+
+// The word after an option, or empty.
+std::string argumentOf(const char* name) {
+    for (int i = 1; i + 1 < __argc; ++i) {
+        if (std::strcmp(__argv[i], name) == 0)
+            return __argv[i + 1];
+    }
+    return {};
 }
 
 struct WorkerStart {
@@ -120,6 +133,9 @@ BOOL DemoApp::InitInstance() {
         return TRUE;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    m_strScreenshotDir = argumentOf("--screenshot");
+    if (!m_strScreenshotDir.empty())
+        ::mkdir(m_strScreenshotDir.c_str(), 0700);
 
     // The demo keeps its settings in a directory of its own, which the profile functions take
     // as the Windows directory.
@@ -347,6 +363,19 @@ void DemoApp::OpenMissingFile() {
     ReportLastError(code, text, MB_OK | MB_ICONHAND);
     std::printf("  error: opening %s failed with code %lu: %s", path.c_str(),
                 static_cast<unsigned long>(code), text.c_str());
+}
+
+void DemoApp::WriteScreenshots(const std::string& name) {
+    if (m_strScreenshotDir.empty())
+        return;
+    WORD cursor = 0;
+    int n = 1;
+    for (AFXFrame* f = GetFirstFrame(cursor); f; f = GetNextFrame(cursor), ++n) {
+        f->UpdateWindow();
+        std::string path = m_strScreenshotDir + "/" + name + "-frame-" + std::to_string(n) + ".png";
+        if (!afx::platform::writeWindowImagePng(f->m_hWnd, path.c_str()))
+            std::printf("  screenshot: could not write %s\n", path.c_str());
+    }
 }
 
 void DemoApp::PrintFrames() {

@@ -54,6 +54,9 @@ public:
     void PrintFrames();
     std::string GetProfilePath() const;
     std::string GetConfigDir() const { return m_strConfigDir; }
+    // With --screenshot DIR: writes each frame's image to DIR/<name>-frame-<n>.png, once its
+    // paint is done.
+    void WriteScreenshots(const std::string& name);
 
 private:
     CounterModel m_model;
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<DemoFront> m_front;
     CString m_strFrameClass;
     std::string m_strConfigDir;
+    std::string m_strScreenshotDir;
     bool m_bHelpOnly = false;
     DWORD m_dwActiveObject = 0; // the application's registration in the running-object table
 };

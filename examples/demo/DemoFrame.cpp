@@ -5,6 +5,7 @@
 #include "examples/demo/DemoApp.h"
 #include "examples/demo/DemoIds.h"
 #include "examples/demo/DemoViews.h"
+#include "platform/framework/CPaintDC.h"
 
 #include <cstdio>
 
@@ -19,6 +20,7 @@ ON_COMMAND(ID_WORKER_START, OnWorkerStart)
 ON_COMMAND(ID_AUTOMATION_WALK, OnAutomationWalk)
 ON_COMMAND(ID_FILE_OPEN_MISSING, OnOpenMissingFile)
 ON_MESSAGE(WM_APP_COUNTER, OnCounter)
+ON_WM_PAINT()
 ON_UPDATE_COMMAND_UI(ID_VIEW_COUNTER, OnUpdateViewCounter)
 END_MESSAGE_MAP()
 
@@ -109,4 +111,13 @@ LRESULT DemoFrame::OnCounter(WPARAM wParam, LPARAM) {
 
 void DemoFrame::OnUpdateViewCounter(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(dynamic_cast<CounterView*>(GetView(-1)) != nullptr ? 1 : 0);
+}
+
+void DemoFrame::OnPaint() {
+    CPaintDC dc(this);
+    CRect rect;
+    GetClientRect(&rect);
+    dc.FillSolidRect(&rect, GetSysColor(COLOR_WINDOW));
+    if (DemoView* view = GetCurrentDemoView())
+        view->Draw(&dc, rect);
 }

@@ -28,6 +28,8 @@ protected:
     void OnAutomationWalk();
     void OnOpenMissingFile();
     LRESULT OnCounter(WPARAM wParam, LPARAM lParam);
+    // Paints the current view.
+    void OnPaint();
     // View > Counter carries a check mark while a counter view is current.
     void OnUpdateViewCounter(CCmdUI* pCmdUI);
 

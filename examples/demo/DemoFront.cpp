@@ -138,6 +138,9 @@ bool DemoFront::runTour() const {
         if (!done)
             std::printf("  (gave up waiting)\n");
         printDesktop();
+        char name[16];
+        std::snprintf(name, sizeof name, "step-%02zu", next_);
+        app_.WriteScreenshots(name);
         waiting_ = false;
     }
     if (next_ >= steps_.size()) {

@@ -6,7 +6,41 @@
 #include "examples/demo/DemoFrame.h"
 #include "examples/demo/DemoIds.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr COLORREF kInk = RGB(32, 32, 40);
+constexpr COLORREF kAccent = RGB(40, 90, 160);
+constexpr COLORREF kQuiet = RGB(110, 110, 120);
+
+// The view's name as a heading over a rule; answers where the content starts.
+int drawHeading(CDC* pDC, const CRect& rect, const std::string& name) {
+    CFont font;
+    font.CreatePointFont(160, "Segoe UI");
+    CFont* old = pDC->SelectObject(&font);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(kAccent);
+    pDC->TextOut(rect.left + 16, rect.top + 12, name.c_str(), int(name.size()));
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
+    pDC->SelectObject(old);
+    int rule = rect.top + 12 + tm.tmHeight + 6;
+    pDC->FillSolidRect(rect.left + 16, rule, rect.Width() - 32, 2, kAccent);
+    return rule + 14;
+}
+
+bool isPrime(long n) {
+    if (n < 2)
+        return false;
+    for (long d = 2; d * d <= n; ++d)
+        if (n % d == 0)
+            return false;
+    return true;
+}
+} // namespace
 
 DemoView::DemoView(CWnd* pParent, AFXSubject* pSubject, std::string name)
     : AFXView(pParent, pSubject), m_strName(std::move(name)) {}
@@ -20,8 +54,22 @@ BOOL DemoView::ShowView(CRect) {
 }
 
 void DemoView::RefreshView() {
-    if (auto* frame = dynamic_cast<DemoFrame*>(m_pParent))
+    if (auto* frame = dynamic_cast<DemoFrame*>(m_pParent)) {
         frame->UpdateFrameTitle();
+        if (frame->m_hWnd)
+            frame->Invalidate();
+    }
+}
+
+void DemoView::Draw(CDC* pDC, const CRect& rect) const {
+    int top = drawHeading(pDC, rect, m_strName);
+    CFont body;
+    body.CreatePointFont(100, "Segoe UI");
+    CFont* old = pDC->SelectObject(&body);
+    CRect text(rect.left + 16, top, rect.right - 16, rect.bottom - 16);
+    pDC->SetTextColor(kInk);
+    pDC->DrawText(GetText().c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+    pDC->SelectObject(old);
 }
 
 HomeView::HomeView(CWnd* pParent, CounterModel* pModel) : DemoView(pParent, pModel, "Home") {}
@@ -33,6 +81,45 @@ std::string HomeView::GetText() const {
                   app ? app->GetModel().Get() : 0, app ? app->GetPrimeCount() : 0,
                   app ? app->GetLargestPrime() : 0L);
     return text;
+}
+
+void HomeView::Draw(CDC* pDC, const CRect& rect) const {
+    int top = drawHeading(pDC, rect, m_strName);
+    const DemoApp* app = DemoApp::Get();
+    long largest = app ? app->GetLargestPrime() : 0L;
+    char line[160];
+    std::snprintf(line, sizeof line, "Counter: %d.  Primes found in idle time: %d, the largest %ld.",
+                  app ? app->GetModel().Get() : 0, app ? app->GetPrimeCount() : 0, largest);
+    CFont body;
+    body.CreatePointFont(100, "Segoe UI");
+    CFont* oldBody = pDC->SelectObject(&body);
+    pDC->SetTextColor(kInk);
+    pDC->TextOut(rect.left + 16, top, line, int(std::strlen(line)));
+    pDC->SelectObject(oldBody);
+
+    // The latest primes, in columns as wide as the widest of them.
+    std::vector<long> latest;
+    for (long n = largest; n >= 2 && latest.size() < 60; --n)
+        if (isPrime(n))
+            latest.push_back(n);
+    CFont mono;
+    mono.CreatePointFont(100, "Courier New");
+    CFont* old = pDC->SelectObject(&mono);
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
+    CSize cell = pDC->GetTextExtent("0000000");
+    int columns = std::max(1, int((rect.Width() - 32) / (cell.cx + 12)));
+    int y0 = top + tm.tmHeight * 2;
+    pDC->SetTextColor(kQuiet);
+    for (std::size_t i = 0; i < latest.size(); ++i) {
+        int x = rect.left + 16 + int(i % std::size_t(columns)) * (cell.cx + 12);
+        int y = y0 + int(i / std::size_t(columns)) * tm.tmHeight;
+        if (y + tm.tmHeight > rect.bottom)
+            break;
+        std::snprintf(line, sizeof line, "%7ld", latest[i]);
+        pDC->TextOut(x, y, line, int(std::strlen(line)));
+    }
+    pDC->SelectObject(old);
 }
 
 CounterView::CounterView(CWnd* pParent, CounterModel* pModel)
@@ -54,6 +141,20 @@ std::string CounterView::GetText() const {
     return "Counter: " + std::to_string(m_nSeen);
 }
 
+void CounterView::Draw(CDC* pDC, const CRect& rect) const {
+    int top = drawHeading(pDC, rect, m_strName);
+    CFont big;
+    big.CreateFont(-std::max(24, int(rect.Height() - top) / 2), 0, 0, 0, FW_BOLD, 0, 0, 0,
+                   ANSI_CHARSET, 0, 0, 0, 0, "Segoe UI");
+    CFont* old = pDC->SelectObject(&big);
+    std::string value = std::to_string(m_nSeen);
+    CRect area(rect.left, top, rect.right, rect.bottom);
+    pDC->SetTextColor(kAccent);
+    pDC->DrawText(value.c_str(), int(value.size()), &area,
+                  DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    pDC->SelectObject(old);
+}
+
 NotesView::NotesView(CWnd* pParent) : DemoView(pParent, nullptr, "Notes") {
     SetViewMenu(IDR_NOTES);
     SetViewAccelerators(IDR_NOTES);
@@ -66,6 +167,21 @@ NotesView::NotesView(const NotesView& source, CWnd* pNewParent)
 
 std::string NotesView::GetText() const {
     return "Notes" + std::string(m_bDirty ? " (unsaved)" : "") + ": \"" + m_strText + "\"";
+}
+
+void NotesView::Draw(CDC* pDC, const CRect& rect) const {
+    int top = drawHeading(pDC, rect, m_strName + (m_bDirty ? " (unsaved)" : ""));
+    CFont font;
+    font.CreatePointFont(110, "Courier New");
+    CFont* old = pDC->SelectObject(&font);
+    pDC->SetTextColor(kInk);
+    pDC->TextOut(rect.left + 16, top, m_strText.c_str(), int(m_strText.size()));
+    // The caret stands after the last character.
+    CSize extent = pDC->GetTextExtent(m_strText.c_str(), int(m_strText.size()));
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
+    pDC->FillSolidRect(rect.left + 16 + extent.cx + 1, top, 2, tm.tmHeight, kInk);
+    pDC->SelectObject(old);
 }
 
 BOOL NotesView::HideView() {
@@ -124,4 +240,22 @@ HelpView::HelpView(CWnd* pParent) : DemoView(pParent, nullptr, "Help") {
 
 std::string HelpView::GetText() const {
     return "Help: Ctrl+N new frame, Alt+Left/Right back/forward, F1 this page";
+}
+
+void HelpView::Draw(CDC* pDC, const CRect& rect) const {
+    int top = drawHeading(pDC, rect, m_strName);
+    static const char* const kHelp =
+        "Each frame keeps a history of views, like a browser: Alt+Left goes back and Alt+Right "
+        "forward, and Ctrl+N opens a new frame with a copy of this one's history. The counter "
+        "view observes a model that a worker thread counts up (Tools > Start worker); the "
+        "notes view has a menu of its own and will not be left while its text is unsaved "
+        "(Ctrl+S saves it to afxdemo.ini). This page is a throwaway: once you leave it, it is "
+        "gone from the history.";
+    CFont font;
+    font.CreatePointFont(110, "Times New Roman");
+    CFont* old = pDC->SelectObject(&font);
+    CRect text(rect.left + 16, top, rect.right - 16, rect.bottom - 16);
+    pDC->SetTextColor(kInk);
+    pDC->DrawText(kHelp, -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+    pDC->SelectObject(old);
 }

@@ -4,6 +4,7 @@
 
 #include "examples/demo/CounterModel.h"
 #include "frame/AFXView.h"
+#include "platform/framework/CDC.h"
 
 #include <string>
 
@@ -17,6 +18,8 @@ public:
     virtual std::string GetText() const = 0;
     // What Copy puts on the clipboard: the view's content itself.
     virtual std::string GetCopyText() const { return GetText(); }
+    // Paints the view's content into its frame's client area, from the frame's OnPaint.
+    virtual void Draw(CDC* pDC, const CRect& rect) const;
 
     void ActivateView() override {}
     BOOL ShowView(CRect rect) override;
@@ -33,6 +36,7 @@ public:
     HomeView(CWnd* pParent, CounterModel* pModel);
     HomeView(const HomeView& source, CWnd* pNewParent) : DemoView(source, pNewParent) {}
     std::string GetText() const override;
+    void Draw(CDC* pDC, const CRect& rect) const override;
     AFXView* CloneView(CWnd* pNewParent) override { return new HomeView(*this, pNewParent); }
 };
 
@@ -43,6 +47,7 @@ public:
     CounterView(const CounterView& source, CWnd* pNewParent);
     void Update(const AFXChanged& change, AFXSubject* pSubject) override;
     std::string GetText() const override;
+    void Draw(CDC* pDC, const CRect& rect) const override;
     AFXView* CloneView(CWnd* pNewParent) override { return new CounterView(*this, pNewParent); }
     int GetSeen() const { return m_nSeen; }
 
@@ -57,6 +62,7 @@ public:
     NotesView(const NotesView& source, CWnd* pNewParent);
     std::string GetText() const override;
     std::string GetCopyText() const override { return m_strText; }
+    void Draw(CDC* pDC, const CRect& rect) const override;
     AFXView* CloneView(CWnd* pNewParent) override { return new NotesView(*this, pNewParent); }
     BOOL HideView() override;
     BOOL QueryHide() override { return HideView(); }
@@ -83,5 +89,6 @@ public:
     explicit HelpView(CWnd* pParent);
     HelpView(const HelpView& source, CWnd* pNewParent) : DemoView(source, pNewParent) {}
     std::string GetText() const override;
+    void Draw(CDC* pDC, const CRect& rect) const override;
     AFXView* CloneView(CWnd* pNewParent) override { return new HelpView(*this, pNewParent); }
 };

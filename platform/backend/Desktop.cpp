@@ -1,7 +1,6 @@
 #include "platform/backend/Desktop.h"
 
 #include "platform/base/Errors.h"
-#include "platform/kernel/RuntimeDir.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -65,9 +64,10 @@ void Desktop::openSession(int socket) {
 }
 
 BOOL Desktop::ensureChannel(std::unique_ptr<DesktopChannel>& stale) {
-    auto dir = runtimeDirectory("desktop");
-    if (!dir)
+    auto area = DesktopDirectory::area();
+    if (!area)
         return FALSE;
+    const std::string* dir = &area->path;
     // The runtime directory can change under a running process (tests point it elsewhere),
     // and a forked child inherits a channel that is not its own; either way a new channel is
     // opened, or the records would name a socket nobody serves.

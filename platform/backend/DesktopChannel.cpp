@@ -1,7 +1,6 @@
 #include "platform/backend/DesktopChannel.h"
 
 #include "platform/base/Errors.h"
-#include "platform/kernel/RuntimeDir.h"
 
 #include <algorithm>
 #include <atomic>
@@ -125,7 +124,7 @@ bool DesktopChannel::acceptsPeer(const ucred& credentials) {
 struct DesktopChannel::Service {
     Handler handler;
     SessionHandler sessions;
-    pid_t owner = ::getpid();
+    pid_t owner = DesktopDirectory::self().pid;
     std::string directory;
     std::string path;
     Fd listenFd;
@@ -279,14 +278,11 @@ struct DesktopChannel::Service {
 };
 
 DesktopChannel::DesktopChannel(Handler handler, SessionHandler sessions) {
-    auto dir = runtimeDirectory("desktop");
-    if (!dir)
+    auto area = DesktopDirectory::area();
+    if (!area)
         return;
-    Fd dirFd(::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() < 0) {
-        setLastErrorFromErrno();
-        return;
-    }
+    const std::string* dir = &area->path;
+    const int dirFd = area->fd;
     auto service = std::make_unique<Service>();
     service->handler = std::move(handler);
     service->sessions = std::move(sessions);
@@ -294,7 +290,7 @@ DesktopChannel::DesktopChannel(Handler handler, SessionHandler sessions) {
     service->directory = *dir;
     service->path = *dir + "/" + name;
     sockaddr_un addr;
-    if (!makeAddress(*dir, dirFd.get(), name, addr))
+    if (!makeAddress(*dir, dirFd, name, addr))
         return;
     service->listenFd.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     service->stopFd.reset(::eventfd(0, EFD_CLOEXEC));
@@ -304,11 +300,11 @@ DesktopChannel::DesktopChannel(Handler handler, SessionHandler sessions) {
     }
     // A socket left by an earlier process that had this pid and start time cannot exist (the
     // pair names one process), so whatever is there is our own leftover.
-    ::unlinkat(dirFd.get(), name.c_str(), 0);
+    ::unlinkat(dirFd, name.c_str(), 0);
     if (::bind(service->listenFd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(service->listenFd.get(), 16) != 0) {
         setLastErrorFromErrno();
-        ::unlinkat(dirFd.get(), name.c_str(), 0);
+        ::unlinkat(dirFd, name.c_str(), 0);
         return;
     }
     service->receiver = std::thread([s = service.get()] { s->receive(); });
@@ -318,7 +314,7 @@ DesktopChannel::DesktopChannel(Handler handler, SessionHandler sessions) {
 DesktopChannel::~DesktopChannel() {
     if (!service_)
         return;
-    if (service_->owner != ::getpid()) {
+    if (service_->owner != DesktopDirectory::self().pid) {
         // A forked child has the object but neither its threads nor the right to stop the
         // parent's service (the stop descriptor is shared): it keeps the copy, unused, for as
         // long as it runs (its threads cannot be joined, so it cannot be destroyed).
@@ -334,7 +330,7 @@ DesktopChannel::~DesktopChannel() {
 }
 
 bool DesktopChannel::listening() const {
-    return service_ != nullptr && service_->owner == ::getpid();
+    return service_ != nullptr && service_->owner == DesktopDirectory::self().pid;
 }
 
 std::string DesktopChannel::directory() const {
@@ -350,16 +346,11 @@ int connectTo(const DesktopProcess& peer, Clock::time_point deadline) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
-    auto dir = runtimeDirectory("desktop");
-    if (!dir)
+    auto area = DesktopDirectory::area();
+    if (!area)
         return -1;
-    Fd dirFd(::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() < 0) {
-        setLastErrorFromErrno();
-        return -1;
-    }
     sockaddr_un addr;
-    if (!makeAddress(*dir, dirFd.get(), socketName(peer), addr))
+    if (!makeAddress(area->path, area->fd, socketName(peer), addr))
         return -1;
     Fd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) {

@@ -1,6 +1,7 @@
 #include "platform/backend/DesktopDirectory.h"
 
 #include "platform/base/Errors.h"
+#include "platform/kernel/DurableFile.h"
 #include "platform/kernel/RuntimeDir.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -21,6 +24,27 @@
 namespace afx::platform {
 
 namespace {
+
+// What this process caches about itself; a forked child starts afresh.
+std::atomic<pid_t> g_selfPid{0};
+std::atomic<std::uint64_t> g_selfStart{0};
+std::atomic<uid_t> g_euid{uid_t(-1)};
+
+void forgetSelf() {
+    g_selfPid.store(0);
+}
+
+[[maybe_unused]] const bool g_forkHandlerInstalled =
+    ::pthread_atfork(nullptr, nullptr, &forgetSelf) == 0;
+
+uid_t effectiveUser() {
+    uid_t uid = g_euid.load();
+    if (uid == uid_t(-1)) {
+        uid = ::geteuid();
+        g_euid.store(uid);
+    }
+    return uid;
+}
 
 constexpr const char* kMagic = "afx-desktop 1";
 constexpr std::size_t kMaxRecordBytes = std::size_t{16} * 1024;
@@ -32,7 +56,7 @@ std::optional<std::string> readOwnFile(int dirFd, const char* name, std::size_t 
         return std::nullopt;
     struct stat st;
     std::optional<std::string> out;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == effectiveUser() &&
         std::size_t(st.st_size) <= limit) {
         std::string text(std::size_t(st.st_size), '\0');
         std::size_t got = 0;
@@ -243,17 +267,82 @@ std::optional<std::uint64_t> startTimeOf(pid_t pid, bool& zombie) {
 
 } // namespace
 
-DesktopProcess DesktopDirectory::self() {
-    // Cached per pid, so a forked child names itself afresh.
-    static std::atomic<pid_t> cachedPid{0};
-    static std::atomic<std::uint64_t> cachedStart{0};
-    pid_t pid = ::getpid();
-    if (cachedPid.load() != pid) {
-        bool zombie = false;
-        cachedStart.store(startTimeOf(pid, zombie).value_or(0));
-        cachedPid.store(pid);
+namespace {
+
+// The runtime environment the area was opened for: a change of either variable (tests point
+// them elsewhere) opens the area afresh.
+std::string environmentKey() {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    const char* tmp = std::getenv("TMPDIR");
+    std::string key = xdg ? xdg : "";
+    key += '\0';
+    key += tmp ? tmp : "";
+    return key;
+}
+
+struct AreaCache {
+    std::mutex mutex;
+    std::string key;
+    std::shared_ptr<const DesktopArea> area;
+};
+
+AreaCache& areaCache() {
+    static AreaCache cache;
+    return cache;
+}
+
+} // namespace
+
+DesktopArea::~DesktopArea() {
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::shared_ptr<const DesktopArea> DesktopDirectory::area() {
+    AreaCache& cache = areaCache();
+    std::string key = environmentKey();
+    std::lock_guard lock(cache.mutex);
+    if (cache.area && cache.key == key)
+        return cache.area;
+    auto dir = runtimeDirectory("desktop");
+    if (!dir)
+        return nullptr;
+    // Checked again through the descriptor: it is what every later call goes through.
+    int fd = ::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        setLastErrorFromErrno();
+        return nullptr;
     }
-    return {pid, cachedStart.load()};
+    auto area = std::make_shared<DesktopArea>();
+    area->path = *dir;
+    area->fd = fd;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_uid != effectiveUser() ||
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    cache.key = std::move(key);
+    cache.area = area;
+    return area;
+}
+
+void DesktopDirectory::forgetArea(const std::shared_ptr<const DesktopArea>& stale) {
+    AreaCache& cache = areaCache();
+    std::lock_guard lock(cache.mutex);
+    if (cache.area == stale)
+        cache.area.reset();
+}
+
+DesktopProcess DesktopDirectory::self() {
+    pid_t pid = g_selfPid.load();
+    if (pid == 0) {
+        pid = ::getpid();
+        bool zombie = false;
+        g_selfStart.store(startTimeOf(pid, zombie).value_or(0));
+        g_selfPid.store(pid);
+    }
+    return {pid, g_selfStart.load()};
 }
 
 bool DesktopDirectory::isAlive(const DesktopProcess& process) {
@@ -269,9 +358,6 @@ std::string DesktopDirectory::processStem(const DesktopProcess& process) {
 }
 
 BOOL DesktopDirectory::publish(const DesktopRecord& record) {
-    auto dir = runtimeDirectory("desktop");
-    if (!dir)
-        return FALSE;
     DesktopRecord r = record;
     r.process = self();
     if (r.created == 0) {
@@ -279,43 +365,46 @@ BOOL DesktopDirectory::publish(const DesktopRecord& record) {
         ::clock_gettime(CLOCK_REALTIME, &ts);
         r.created = std::uint64_t(ts.tv_sec) * 1000000000ull + std::uint64_t(ts.tv_nsec);
     }
+    const std::string text = formatRecord(r);
+    const std::string name = recordName(r.process, r.window);
     static std::atomic<unsigned> serial{0};
-    std::string tmp =
-        *dir + "/." + processStem(r.process) + "-" + std::to_string(++serial) + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        setLastErrorFromErrno();
-        return FALSE;
-    }
-    std::string text = formatRecord(r);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
+    // A directory removed under the process refuses new names: opened afresh once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto dir = area();
+        if (!dir)
+            return FALSE;
+        const std::string tmp =
+            "." + processStem(r.process) + "-" + std::to_string(++serial) + ".tmp";
+        int fd = ::openat(dir->fd, tmp.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == ENOENT && attempt == 0) {
+            forgetArea(dir);
             continue;
-        if (n <= 0)
-            break;
-        done += std::size_t(n);
+        }
+        if (fd < 0) {
+            setLastErrorFromErrno();
+            return FALSE;
+        }
+        int err = writeFully(fd, text) ? 0 : (errno ? errno : EIO);
+        if (::close(fd) != 0 && err == 0)
+            err = errno;
+        if (err == 0 && ::renameat(dir->fd, tmp.c_str(), dir->fd, name.c_str()) != 0)
+            err = errno;
+        if (err != 0) {
+            ::unlinkat(dir->fd, tmp.c_str(), 0);
+            SetLastError(win32ErrorFromErrno(err));
+            return FALSE;
+        }
+        return TRUE;
     }
-    int err = done == text.size() ? 0 : (errno ? errno : EIO);
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(tmp.c_str(), (*dir + "/" + recordName(r.process, r.window)).c_str()))
-        err = errno;
-    if (err != 0) {
-        ::unlink(tmp.c_str());
-        SetLastError(win32ErrorFromErrno(err));
-        return FALSE;
-    }
-    return TRUE;
+    return FALSE;
 }
 
 BOOL DesktopDirectory::withdraw(std::uint64_t window) {
-    auto dir = runtimeDirectory("desktop");
+    auto dir = area();
     if (!dir)
         return FALSE;
-    std::string path = *dir + "/" + recordName(self(), window);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (::unlinkat(dir->fd, recordName(self(), window).c_str(), 0) != 0 && errno != ENOENT) {
         setLastErrorFromErrno();
         return FALSE;
     }
@@ -324,14 +413,20 @@ BOOL DesktopDirectory::withdraw(std::uint64_t window) {
 
 std::vector<DesktopRecord> DesktopDirectory::listOthers() {
     std::vector<DesktopRecord> out;
-    auto dir = runtimeDirectory("desktop");
+    auto dir = area();
     if (!dir)
         return out;
-    std::unique_ptr<DIR, DirCloser> d(::opendir(dir->c_str()));
-    if (!d)
+    // A description of its own, so that listings on several threads do not share a position.
+    int listFd = ::openat(dir->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
         return out;
+    std::unique_ptr<DIR, DirCloser> d(::fdopendir(listFd));
+    if (!d) {
+        ::close(listFd);
+        return out;
+    }
     const DesktopProcess me = self();
-    const int dirFd = ::dirfd(d.get());
+    const int dirFd = dir->fd;
     std::vector<std::string> deadFiles;
     // Each process is looked up once per listing, however many windows it has.
     std::map<std::pair<pid_t, std::uint64_t>, bool> alive;
@@ -375,15 +470,11 @@ std::optional<DesktopRecord> DesktopDirectory::find(const DesktopProcess& proces
                                                     std::uint64_t window) {
     if (!isAlive(process))
         return std::nullopt;
-    auto dir = runtimeDirectory("desktop");
+    auto dir = area();
     if (!dir)
         return std::nullopt;
-    int dirFd = ::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return std::nullopt;
     std::string name = recordName(process, window);
-    auto text = readOwnFile(dirFd, name.c_str(), kMaxRecordBytes);
-    ::close(dirFd);
+    auto text = readOwnFile(dir->fd, name.c_str(), kMaxRecordBytes);
     if (!text)
         return std::nullopt;
     auto record = parseRecord(*text);

@@ -5,13 +5,15 @@
 // A process is named by its pid together with its start time, so a record left by a process
 // that died is recognised as dead even after its pid has been reused; such records are skipped
 // and removed by whoever lists the directory. Records are written to a temporary file and
-// renamed into place, so a reader never sees half a record. Every file is opened with
-// O_NOFOLLOW and must be a regular file of this user, or it is ignored.
+// renamed into place, so a reader never sees half a record; each publish is one such write.
+// Every file is opened with O_NOFOLLOW and must be a regular file of this user, or it is
+// ignored.
 #pragma once
 
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -41,8 +43,23 @@ struct DesktopRecord {
     std::uint64_t created = 0; // when first published (ns of CLOCK_REALTIME); orders the list
 };
 
+// The desktop area of the runtime directory, validated once and kept open; every record is
+// reached through its descriptor.
+struct DesktopArea {
+    std::string path;
+    int fd = -1;
+    ~DesktopArea();
+};
+
 class DesktopDirectory {
 public:
+    // The area, opened (and checked to be a private directory of this user) the first time and
+    // again only when the runtime directory named by the environment changes; null, with the
+    // last error set, when it cannot be had safely.
+    static std::shared_ptr<const DesktopArea> area();
+    // Drops an area found gone (its directory was removed), so the next call opens it afresh.
+    static void forgetArea(const std::shared_ptr<const DesktopArea>& stale);
+
     // This process, as the desktop names it.
     static DesktopProcess self();
 

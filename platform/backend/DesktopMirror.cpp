@@ -5,6 +5,7 @@
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace afx::platform {
@@ -25,17 +26,38 @@ DesktopMirror& DesktopMirror::instance() {
     return mirror;
 }
 
+DesktopMirror::DesktopMirror() {
+    // Made first, so that it outlives the mirror's publisher at exit.
+    Desktop::instance();
+}
+
+DesktopMirror::~DesktopMirror() {
+    std::thread publisher;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        publisher = std::move(publisher_);
+    }
+    wake_.notify_all();
+    // A forked child has the object but not the thread, which it must not join.
+    if (publisher.joinable() && publisherPid_ == DesktopDirectory::self().pid)
+        publisher.join();
+    else if (publisher.joinable())
+        publisher.detach();
+}
+
 void DesktopMirror::windowCreated(const BackendWindow& window) {
     if (window.parent != nullptr)
         return;
-    DesktopRecord record;
-    record.window = idOf(window.hwnd);
-    record.className = window.className;
-    record.title = window.title;
-    record.state = (window.visible ? kDesktopVisible : 0) | kDesktopEnabled;
+    Window entry;
+    entry.record.window = idOf(window.hwnd);
+    entry.record.className = window.className;
+    entry.record.title = window.title;
+    entry.record.state = (window.visible ? kDesktopVisible : 0) | kDesktopEnabled;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    record.created = std::uint64_t(now.tv_sec) * 1000000000ull + std::uint64_t(now.tv_nsec);
+    entry.record.created = std::uint64_t(now.tv_sec) * 1000000000ull + std::uint64_t(now.tv_nsec);
+    entry.dirty = true;
     static std::once_flag serving;
     std::call_once(serving, [this] {
         Desktop::instance().setExecutor(
@@ -43,59 +65,135 @@ void DesktopMirror::windowCreated(const BackendWindow& window) {
     });
     {
         std::lock_guard lock(mutex_);
-        windows_[window.hwnd] = record;
+        entry.due = Clock::now() + kQuietDelay;
+        windows_[window.hwnd] = entry;
+        if (!window.visible) {
+            schedule(entry.due);
+            return;
+        }
     }
-    // Published outside the lock: a request being served needs it to finish, and publishing
-    // may wait for the old channel's service to end. A window that cannot be published still
-    // works in this process; others just cannot see it.
-    Desktop::instance().publish(record);
+    flush(window.hwnd);
 }
 
 void DesktopMirror::windowDestroyed(HWND hwnd) {
-    bool known;
-    {
-        std::lock_guard lock(mutex_);
-        known = windows_.erase(hwnd) != 0;
-    }
-    if (known)
-        Desktop::instance().withdraw(idOf(hwnd));
-}
-
-void DesktopMirror::windowShown(HWND hwnd, bool visible) {
-    update(hwnd, visible ? kDesktopVisible : 0, visible ? 0 : kDesktopVisible);
-}
-
-void DesktopMirror::windowMinimized(HWND hwnd, bool minimized) {
-    update(hwnd, minimized ? kDesktopIconic : 0, minimized ? 0 : kDesktopIconic);
-}
-
-void DesktopMirror::windowTitled(HWND hwnd, const std::string& title) {
-    DesktopRecord record;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = windows_.find(hwnd);
-        if (it == windows_.end() || it->second.title == title)
-            return;
-        it->second.title = title;
-        record = it->second;
-    }
-    Desktop::instance().publish(record);
-}
-
-void DesktopMirror::update(HWND hwnd, std::uint32_t set, std::uint32_t clear) {
-    DesktopRecord record;
+    std::lock_guard writing(writing_);
+    bool published = false;
     {
         std::lock_guard lock(mutex_);
         auto it = windows_.find(hwnd);
         if (it == windows_.end())
             return;
-        std::uint32_t state = (it->second.state | set) & ~clear;
-        if (state == it->second.state)
-            return;
-        it->second.state = state;
-        record = it->second;
+        published = it->second.published;
+        windows_.erase(it);
     }
+    if (published)
+        Desktop::instance().withdraw(idOf(hwnd));
+}
+
+void DesktopMirror::windowShown(HWND hwnd, bool visible) {
+    // Hiding is quiet: a window being destroyed is hidden first, and its record then simply
+    // goes.
+    change(hwnd, visible, [visible](DesktopRecord& r) {
+        r.state = visible ? r.state | kDesktopVisible : r.state & ~kDesktopVisible;
+    });
+}
+
+void DesktopMirror::windowMinimized(HWND hwnd, bool minimized) {
+    change(hwnd, true, [minimized](DesktopRecord& r) {
+        r.state = minimized ? r.state | kDesktopIconic : r.state & ~kDesktopIconic;
+    });
+}
+
+void DesktopMirror::windowTitled(HWND hwnd, const std::string& title) {
+    change(hwnd, true, [&title](DesktopRecord& r) { r.title = title; });
+}
+
+void DesktopMirror::change(HWND hwnd, bool now, const std::function<void(DesktopRecord&)>& edit) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end())
+            return;
+        Window& w = it->second;
+        DesktopRecord before = w.record;
+        edit(w.record);
+        if (w.record.state == before.state && w.record.title == before.title)
+            return;
+        if (!now) {
+            if (!w.dirty)
+                w.due = Clock::now() + kQuietDelay;
+            w.dirty = true;
+            schedule(w.due);
+            return;
+        }
+        w.dirty = true;
+    }
+    flush(hwnd);
+}
+
+void DesktopMirror::flush(HWND hwnd) {
+    // One writer at a time, so that a record written late never follows its withdrawal.
+    std::lock_guard writing(writing_);
+    DesktopRecord record;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || !it->second.dirty)
+            return;
+        it->second.dirty = false;
+        it->second.published = true;
+        record = it->second.record;
+    }
+    // Written outside the lock: a request being served needs it to finish, and publishing may
+    // wait for an old channel's service to end. A window that cannot be published still works
+    // in this process; others just cannot see it.
     Desktop::instance().publish(record);
+}
+
+void DesktopMirror::schedule(Clock::time_point due) {
+    const pid_t self = DesktopDirectory::self().pid;
+    if (!publisher_.joinable() || publisherPid_ != self) {
+        if (publisher_.joinable())
+            publisher_.detach(); // the parent's, inherited by a forked child: it does not run here
+        publisherPid_ = self;
+        publisherWakesAt_ = Clock::time_point::max();
+        publisher_ = std::thread([this] { publishQuietChanges(); });
+    }
+    // Woken only when it would sleep past this change; most changes come after one already
+    // waiting.
+    if (due < publisherWakesAt_) {
+        publisherWakesAt_ = due;
+        wake_.notify_one();
+    }
+}
+
+void DesktopMirror::publishQuietChanges() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        auto next = Clock::time_point::max();
+        std::vector<HWND> due;
+        const auto now = Clock::now();
+        for (const auto& [hwnd, w] : windows_) {
+            if (!w.dirty)
+                continue;
+            if (w.due <= now)
+                due.push_back(hwnd);
+            else
+                next = std::min(next, w.due);
+        }
+        if (!due.empty()) {
+            lock.unlock();
+            for (HWND hwnd : due)
+                flush(hwnd);
+            lock.lock();
+            continue;
+        }
+        publisherWakesAt_ = next;
+        if (next == Clock::time_point::max())
+            wake_.wait(lock);
+        else
+            wake_.wait_until(lock, next);
+    }
 }
 
 DesktopReply DesktopMirror::carryOut(const DesktopRequest& request) {
@@ -106,7 +204,7 @@ DesktopReply DesktopMirror::carryOut(const DesktopRequest& request) {
         auto it = windows_.find(hwnd);
         if (it == windows_.end())
             return DesktopReply{FALSE, ERROR_INVALID_WINDOW_HANDLE, 0, 0};
-        state = it->second.state;
+        state = it->second.record.state;
     }
     // Queued as input to the window's thread: its own loop makes the change and sends the
     // notifications, as it would for a click.

@@ -5,6 +5,12 @@
 // foreground through an activation.
 // Both are queued to the window's own thread; nothing here touches window state.
 //
+// A change others need at once (shown, minimized or restored, retitled) is written at once,
+// with whatever else changed before it: creating and showing a window is one write. A change
+// nobody waits for (created hidden, hidden) is written by a publisher thread a moment later
+// unless something else writes it first, so hiding and destroying a window writes nothing
+// but the removal of its record.
+//
 // Any backend may use it; the headless backend does, so that programs without a display still
 // find and bring forward each other's windows.
 #pragma once
@@ -13,9 +19,13 @@
 #include "platform/backend/DesktopChannel.h"
 #include "platform/backend/DesktopDirectory.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace afx::platform {
@@ -33,13 +43,41 @@ public:
     std::vector<ForeignWindow> findForeignWindows(LPCSTR className, LPCSTR title);
     bool requestForeignWindow(const ForeignWindow& window, ForeignRequest request);
 
+    ~DesktopMirror();
+    DesktopMirror(const DesktopMirror&) = delete;
+    DesktopMirror& operator=(const DesktopMirror&) = delete;
+
+    // How long a change nobody needs at once (a window created hidden, a window hidden) waits
+    // to be published, so that it merges with what follows (the window shown, or destroyed).
+    static constexpr std::chrono::milliseconds kQuietDelay{50};
+
 private:
-    DesktopMirror() = default;
-    void update(HWND hwnd, std::uint32_t set, std::uint32_t clear);
+    using Clock = std::chrono::steady_clock;
+
+    struct Window {
+        DesktopRecord record;
+        bool published = false; // a record of it is on the desktop
+        bool dirty = false;     // the record on the desktop is not this one
+        Clock::time_point due;  // when a quiet change is published at the latest
+    };
+
+    DesktopMirror();
+    // Applies a change to a window's record and publishes it, at once or (now false) quietly.
+    void change(HWND hwnd, bool now, const std::function<void(DesktopRecord&)>& edit);
+    void flush(HWND hwnd);
+    // Has the publisher write a quiet change by `due`; with mutex_ held.
+    void schedule(Clock::time_point due);
+    void publishQuietChanges();
     DesktopReply carryOut(const DesktopRequest& request);
 
-    std::mutex mutex_;
-    std::map<HWND, DesktopRecord> windows_;
+    std::mutex writing_; // held while this process's records are written or removed
+    std::mutex mutex_;   // guards the rest
+    std::map<HWND, Window> windows_;
+    std::condition_variable wake_;
+    std::thread publisher_;
+    pid_t publisherPid_ = 0;
+    Clock::time_point publisherWakesAt_ = Clock::time_point::max();
+    bool stopping_ = false;
 };
 
 } // namespace afx::platform

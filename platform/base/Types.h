@@ -151,3 +151,16 @@ typedef struct _SYSTEMTIME {
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 #define UNREFERENCED_PARAMETER(p) (void)(p)
+
+// A member that a declaration macro (DECLARE_DYNAMIC, DECLARE_MESSAGE_MAP...) adds to a class. It
+// overrides its base's without saying so, as in the classic headers, so that a class of ported
+// code that overrides without `override` stays consistent; Clang's warning about classes that
+// mix both forms is kept quiet for the macro's own member.
+#if defined(__clang__)
+#define AFX_MACRO_MEMBER(declaration)                                                              \
+    _Pragma("clang diagnostic push")                                                               \
+        _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"") declaration      \
+            _Pragma("clang diagnostic pop")
+#else
+#define AFX_MACRO_MEMBER(declaration) declaration
+#endif

@@ -382,9 +382,9 @@ private:
             exports_.clear();
             ids_.clear();
         }
-        for (auto& [thread, objects] : byThread) {
+        for (auto& entry : byThread) {
             // A thread that has ended took its objects' last chance to be released with it.
-            postThreadAction(thread, [objects] {
+            postThreadAction(entry.first, [objects = std::move(entry.second)] {
                 for (IDispatch* o : objects)
                     o->Release();
             });

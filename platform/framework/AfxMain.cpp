@@ -12,3 +12,10 @@ int main(int argc, char** argv) {
     }
     return AfxWinMain(::GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }
+
+// Read only by a leak checker (AddressSanitizer builds): fontconfig keeps the parts of its font
+// patterns as offsets rather than pointers, so the checker cannot follow them from the live font
+// caches of the drawing layer and would report them lost at exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -13,9 +13,26 @@
 IMPLEMENT_DYNAMIC(CGdiObject, CObject)
 
 namespace {
+void freeTemporaries(std::unordered_map<HGDIOBJ, CGdiObject*>& temps) {
+    for (auto& [h, p] : temps) {
+        p->m_hObject = nullptr; // a temporary object owns no handle
+        delete p;
+    }
+    temps.clear();
+}
+
+// A thread's temporary objects; those left at the thread's end go with it.
+struct Temporaries {
+    Temporaries() = default;
+    Temporaries(const Temporaries&) = delete;
+    Temporaries& operator=(const Temporaries&) = delete;
+    ~Temporaries() { freeTemporaries(map); }
+    std::unordered_map<HGDIOBJ, CGdiObject*> map;
+};
+
 std::unordered_map<HGDIOBJ, CGdiObject*>& temporaries() {
-    thread_local std::unordered_map<HGDIOBJ, CGdiObject*> map;
-    return map;
+    thread_local Temporaries temps;
+    return temps.map;
 }
 
 // The objects the program made or attached, which FromHandle answers before making a
@@ -74,10 +91,7 @@ CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ hObject) {
 void PASCAL CGdiObject::DeleteTempMap() {
     auto temps = std::move(temporaries());
     temporaries().clear();
-    for (auto& [h, p] : temps) {
-        p->m_hObject = nullptr;
-        delete p;
-    }
+    freeTemporaries(temps);
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject) {

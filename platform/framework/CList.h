@@ -19,7 +19,9 @@ template <class TYPE, class ARG_TYPE = const TYPE&> class CList : public CObject
         Node* pNext;
         Node* pPrev;
         TYPE data;
-        Node(Node* next, Node* prev, ARG_TYPE value) : pNext(next), pPrev(prev), data(value) {}
+        // The element arrives as the list's ARG_TYPE says (often a const reference).
+        Node(Node* next, Node* prev, ARG_TYPE value) // NOLINT(modernize-pass-by-value)
+            : pNext(next), pPrev(prev), data(value) {}
     };
 
 public:

@@ -32,7 +32,9 @@ template <> inline UINT AFXAPI HashKey<LPSTR>(LPSTR key) {
 template <> inline UINT AFXAPI HashKey<const CString&>(const CString& key) {
     return afxHashText(key.view());
 }
-template <> inline UINT AFXAPI HashKey<CString>(CString key) {
+// The key arrives as the map's ARG_KEY says, here by value.
+template <>
+inline UINT AFXAPI HashKey<CString>(CString key) { // NOLINT(performance-unnecessary-value-param)
     return afxHashText(key.view());
 }
 

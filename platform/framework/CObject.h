@@ -36,7 +36,7 @@ struct AFX_CLASSINIT {
 #define DECLARE_DYNAMIC(class_name)                                                                \
 public:                                                                                            \
     static CRuntimeClass class##class_name;                                                        \
-    CRuntimeClass* GetRuntimeClass() const override;
+    AFX_MACRO_MEMBER(virtual CRuntimeClass* GetRuntimeClass() const);
 
 #define DECLARE_DYNCREATE(class_name)                                                              \
     DECLARE_DYNAMIC(class_name)                                                                    \

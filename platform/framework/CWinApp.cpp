@@ -17,6 +17,7 @@
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+ON_COMMAND(0xE141, OnAppExit) // ID_APP_EXIT
 END_MESSAGE_MAP()
 
 namespace {
@@ -215,6 +216,11 @@ BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE 
     }
     text.ReleaseBuffer(int(nBytes * 2));
     return WriteProfileString(lpszSection, lpszEntry, text);
+}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const {

@@ -73,6 +73,9 @@ public:
     HCURSOR LoadCursorA(LPCTSTR lpszResourceName) const { return LoadCursor(lpszResourceName); }
     HCURSOR LoadCursorA(UINT nIDResource) const { return LoadCursor(nIDResource); }
 
+    // ID_APP_EXIT: closes the main window, which ends the program.
+    void OnAppExit();
+
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -132,7 +132,7 @@ struct AFX_DISPMAP {
 #define DECLARE_DISPATCH_MAP()                                                                     \
 protected:                                                                                         \
     static const AFX_DISPMAP* PASCAL GetThisDispatchMap();                                         \
-    const AFX_DISPMAP* GetDispatchMap() const override;
+    AFX_MACRO_MEMBER(virtual const AFX_DISPMAP* GetDispatchMap() const);
 
 #define BEGIN_DISPATCH_MAP(theClass, baseClass)                                                    \
     const AFX_DISPMAP* theClass::GetDispatchMap() const {                                          \
@@ -177,7 +177,7 @@ struct AFX_INTERFACEMAP {
 #define DECLARE_INTERFACE_MAP()                                                                    \
 protected:                                                                                         \
     static const AFX_INTERFACEMAP* PASCAL GetThisInterfaceMap();                                   \
-    const AFX_INTERFACEMAP* GetInterfaceMap() const override;
+    AFX_MACRO_MEMBER(virtual const AFX_INTERFACEMAP* GetInterfaceMap() const);
 
 #define BEGIN_INTERFACE_MAP(theClass, theBase)                                                     \
     const AFX_INTERFACEMAP* theClass::GetInterfaceMap() const {                                    \

@@ -6,6 +6,7 @@
 // Handlers are named as in the classic form, unqualified: ON_COMMAND(ID_APP_EXIT, OnAppExit).
 #pragma once
 
+#include "platform/base/CRect.h"
 #include "platform/base/Types.h"
 
 #include <atomic>
@@ -99,6 +100,39 @@ template <class T> void callTimer(CCmdTarget* t, Exact<void (T::*)(UINT_PTR)> pm
     (static_cast<T*>(t)->*pmf)(UINT_PTR(c.wParam));
     c.result = 0;
 }
+template <class T> void callMove(CCmdTarget* t, Exact<void (T::*)(int, int)> pmf, MsgCall& c) {
+    // Positions are signed: a window may sit left of or above its parent's origin.
+    (static_cast<T*>(t)->*pmf)(int(short(LOWORD(c.lParam))), int(short(HIWORD(c.lParam))));
+    c.result = 0;
+}
+template <class T> void callMouse(CCmdTarget* t, Exact<void (T::*)(UINT, CPoint)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(UINT(c.wParam),
+                               CPoint(int(short(LOWORD(c.lParam))), int(short(HIWORD(c.lParam)))));
+    c.result = 0;
+}
+template <class T>
+void callMouseWheel(CCmdTarget* t, Exact<BOOL (T::*)(UINT, short, CPoint)> pmf, MsgCall& c) {
+    c.result = (static_cast<T*>(t)->*pmf)(
+        UINT(LOWORD(c.wParam)), short(HIWORD(c.wParam)),
+        CPoint(int(short(LOWORD(c.lParam))), int(short(HIWORD(c.lParam)))));
+}
+template <class T>
+void callSetCursor(CCmdTarget* t, Exact<BOOL (T::*)(CWnd*, UINT, UINT)> pmf, MsgCall& c) {
+    // The hit-test code is signed (HTERROR is -2).
+    c.result =
+        (static_cast<T*>(t)->*pmf)(wndFromHandle(reinterpret_cast<HWND>(c.wParam)),
+                                   UINT(int(short(LOWORD(c.lParam)))), UINT(HIWORD(c.lParam)));
+}
+template <class T>
+void callKey(CCmdTarget* t, Exact<void (T::*)(UINT, UINT, UINT)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(UINT(c.wParam), UINT(LOWORD(c.lParam)), UINT(HIWORD(c.lParam)));
+    c.result = 0;
+}
+template <class T>
+void callCaptureChanged(CCmdTarget* t, Exact<void (T::*)(CWnd*)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(wndFromHandle(reinterpret_cast<HWND>(c.lParam)));
+    c.result = 0;
+}
 template <class T>
 void callInitMenuPopup(CCmdTarget* t, Exact<void (T::*)(CMenu*, UINT, BOOL)> pmf, MsgCall& c) {
     (static_cast<T*>(t)->*pmf)(menuFromHandle(reinterpret_cast<HMENU>(c.wParam)),
@@ -125,7 +159,7 @@ struct AFX_MSGMAP {
 #define DECLARE_MESSAGE_MAP()                                                                      \
 protected:                                                                                         \
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();                                           \
-    const AFX_MSGMAP* GetMessageMap() const override;
+    AFX_MACRO_MEMBER(virtual const AFX_MSGMAP* GetMessageMap() const);
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
     const AFX_MSGMAP* theClass::GetMessageMap() const {                                            \
@@ -170,6 +204,7 @@ protected:                                                                      
 
 #define ON_WM_CREATE() AFX_WM_ENTRY(0x0001, callCreate, OnCreate)
 #define ON_WM_DESTROY() AFX_WM_ENTRY(0x0002, callVoid, OnDestroy)
+#define ON_WM_MOVE() AFX_WM_ENTRY(0x0003, callMove, OnMove)
 #define ON_WM_SIZE() AFX_WM_ENTRY(0x0005, callSize, OnSize)
 #define ON_WM_ACTIVATE() AFX_WM_ENTRY(0x0006, callActivate, OnActivate)
 #define ON_WM_SETFOCUS() AFX_WM_ENTRY(0x0007, callWndParam, OnSetFocus)
@@ -179,8 +214,27 @@ protected:                                                                      
 #define ON_WM_CLOSE() AFX_WM_ENTRY(0x0010, callVoid, OnClose)
 #define ON_WM_ERASEBKGND() AFX_WM_ENTRY(0x0014, callEraseBkgnd, OnEraseBkgnd)
 #define ON_WM_SHOWWINDOW() AFX_WM_ENTRY(0x0018, callShowWindow, OnShowWindow)
+#define ON_WM_SETCURSOR() AFX_WM_ENTRY(0x0020, callSetCursor, OnSetCursor)
 #define ON_WM_NCDESTROY() AFX_WM_ENTRY(0x0082, callVoid, OnNcDestroy)
+#define ON_WM_KEYDOWN() AFX_WM_ENTRY(0x0100, callKey, OnKeyDown)
+#define ON_WM_KEYUP() AFX_WM_ENTRY(0x0101, callKey, OnKeyUp)
+#define ON_WM_CHAR() AFX_WM_ENTRY(0x0102, callKey, OnChar)
+#define ON_WM_SYSKEYDOWN() AFX_WM_ENTRY(0x0104, callKey, OnSysKeyDown)
+#define ON_WM_SYSKEYUP() AFX_WM_ENTRY(0x0105, callKey, OnSysKeyUp)
+#define ON_WM_SYSCHAR() AFX_WM_ENTRY(0x0106, callKey, OnSysChar)
 #define ON_WM_TIMER() AFX_WM_ENTRY(0x0113, callTimer, OnTimer)
+#define ON_WM_MOUSEMOVE() AFX_WM_ENTRY(0x0200, callMouse, OnMouseMove)
+#define ON_WM_LBUTTONDOWN() AFX_WM_ENTRY(0x0201, callMouse, OnLButtonDown)
+#define ON_WM_LBUTTONUP() AFX_WM_ENTRY(0x0202, callMouse, OnLButtonUp)
+#define ON_WM_LBUTTONDBLCLK() AFX_WM_ENTRY(0x0203, callMouse, OnLButtonDblClk)
+#define ON_WM_RBUTTONDOWN() AFX_WM_ENTRY(0x0204, callMouse, OnRButtonDown)
+#define ON_WM_RBUTTONUP() AFX_WM_ENTRY(0x0205, callMouse, OnRButtonUp)
+#define ON_WM_RBUTTONDBLCLK() AFX_WM_ENTRY(0x0206, callMouse, OnRButtonDblClk)
+#define ON_WM_MBUTTONDOWN() AFX_WM_ENTRY(0x0207, callMouse, OnMButtonDown)
+#define ON_WM_MBUTTONUP() AFX_WM_ENTRY(0x0208, callMouse, OnMButtonUp)
+#define ON_WM_MBUTTONDBLCLK() AFX_WM_ENTRY(0x0209, callMouse, OnMButtonDblClk)
+#define ON_WM_MOUSEWHEEL() AFX_WM_ENTRY(0x020A, callMouseWheel, OnMouseWheel)
+#define ON_WM_CAPTURECHANGED() AFX_WM_ENTRY(0x0215, callCaptureChanged, OnCaptureChanged)
 #define ON_WM_INITMENUPOPUP() AFX_WM_ENTRY(0x0117, callInitMenuPopup, OnInitMenuPopup)
 #define ON_WM_ENTERMENULOOP() AFX_WM_ENTRY(0x0211, callBool, OnEnterMenuLoop)
 #define ON_WM_EXITMENULOOP() AFX_WM_ENTRY(0x0212, callBool, OnExitMenuLoop)

@@ -28,6 +28,12 @@ int regionType(const RectList& rects) {
         return NULLREGION;
     return rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
+
+// The kind of region the DC's clip is now; the canvas holds the image still while it is read.
+int clipType(DeviceContext& dc) {
+    DeviceContext::Canvas canvas(dc);
+    return regionType(dc.clip());
+}
 } // namespace
 
 WindowImage::~WindowImage() {
@@ -234,7 +240,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
             std::lock_guard lock(region->mutex);
             s.clip = region->rects;
             dc.clipChanged();
-            return reinterpret_cast<HGDIOBJ>(INT_PTR(regionType(dc.clip())));
+            return reinterpret_cast<HGDIOBJ>(INT_PTR(clipType(dc)));
         }
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -459,7 +465,7 @@ int changeClip(HDC hdc, const RECT& logical, SetOp op) {
         RectList current = dc.state.clip ? *dc.state.clip : RectList{kEverything};
         dc.state.clip = combine(current, {device}, op);
         dc.clipChanged();
-        return regionType(dc.clip());
+        return clipType(dc);
     });
 }
 } // namespace
@@ -489,7 +495,7 @@ int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
             dc.state.clip.reset();
         }
         dc.clipChanged();
-        return regionType(dc.clip());
+        return clipType(dc);
     });
 }
 

@@ -38,8 +38,9 @@ cairo_surface_t* whiteSurface(int width, int height) {
         return nullptr;
     }
     cairo_surface_flush(s);
-    std::memset(cairo_image_surface_get_data(s), 0xFF,
-                std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(height));
+    if (unsigned char* data = cairo_image_surface_get_data(s)) // none for an empty image
+        std::memset(data, 0xFF,
+                    std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(height));
     cairo_surface_mark_dirty(s);
     return s;
 }

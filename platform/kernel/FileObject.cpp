@@ -36,18 +36,25 @@ bool FileObject::setTimeouts(const TransferTimeouts& timeouts) {
         return false;
     const bool any = timeouts.readInterval || timeouts.readMultiplier || timeouts.readConstant ||
                      timeouts.writeMultiplier || timeouts.writeConstant;
-    std::lock_guard lock(timeoutMutex_);
+    std::lock_guard lock(setMutex_);
     int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, any ? flags | O_NONBLOCK : flags & ~O_NONBLOCK) != 0)
         return false;
-    timeouts_ = timeouts;
+    readInterval_.store(timeouts.readInterval, std::memory_order_relaxed);
+    readMultiplier_.store(timeouts.readMultiplier, std::memory_order_relaxed);
+    readConstant_.store(timeouts.readConstant, std::memory_order_relaxed);
+    writeMultiplier_.store(timeouts.writeMultiplier, std::memory_order_relaxed);
+    writeConstant_.store(timeouts.writeConstant, std::memory_order_relaxed);
     hasTimeouts_.store(any, std::memory_order_release);
     return true;
 }
 
 TransferTimeouts FileObject::timeouts() const {
-    std::lock_guard lock(timeoutMutex_);
-    return timeouts_;
+    return {readInterval_.load(std::memory_order_relaxed),
+            readMultiplier_.load(std::memory_order_relaxed),
+            readConstant_.load(std::memory_order_relaxed),
+            writeMultiplier_.load(std::memory_order_relaxed),
+            writeConstant_.load(std::memory_order_relaxed)};
 }
 
 ssize_t writeWithoutSigpipe(int fd, const void* data, std::size_t size) {

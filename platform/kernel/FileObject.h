@@ -53,9 +53,12 @@ private:
     DWORD access_;
     bool owned_;
     bool pipeLike_ = false;
+    // Read on every transfer without a lock; a change races only with transfers already under
+    // way, which keep the limits they started with or take the new ones.
     std::atomic<bool> hasTimeouts_{false};
-    mutable std::mutex timeoutMutex_;
-    TransferTimeouts timeouts_;
+    std::mutex setMutex_;
+    std::atomic<DWORD> readInterval_{0}, readMultiplier_{0}, readConstant_{0};
+    std::atomic<DWORD> writeMultiplier_{0}, writeConstant_{0};
 };
 
 // write(2) that never raises SIGPIPE: a write to a pipe or socket whose reader has gone fails

@@ -62,7 +62,7 @@ std::string renderDesktop(bool withPopups) {
         for (HWND h : topLevelOrder())
             if (auto w = windowTable().find(h))
                 rows.push_back(Row{h, w->cls ? w->cls->name : "", w->title, w->style,
-                                   w->queue->active == h, w->invalid, w->menu});
+                                   w->queue->active == h, w->needsPaint(), w->menu});
     }
     std::ostringstream out;
     out << "desktop: " << rows.size() << " window(s), front to back\n";

@@ -24,29 +24,6 @@ std::deque<UINT>& popupChoices() {
     return *d;
 }
 
-// Where the thread that owns target takes keyboard input: its focus window, else its active
-// window, else target itself.
-HWND keyboardWindow(HWND target) {
-    auto w = findWindow(target);
-    if (!w)
-        return nullptr;
-    std::lock_guard lock(userLock());
-    if (w->queue->focus && windowTable().contains(w->queue->focus))
-        return w->queue->focus;
-    if (w->queue->active && windowTable().contains(w->queue->active))
-        return w->queue->active;
-    return target;
-}
-
-LPARAM keyData(UINT vk, bool alt, bool up) {
-    LPARAM data = 1 | (LPARAM(vk & 0xFF) << 16);
-    if (alt)
-        data |= LPARAM(1) << 29;
-    if (up)
-        data |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
-    return LPARAM(DWORD(data));
-}
-
 // The text an item is picked by: without mnemonics and without its accelerator text.
 std::string plainText(const std::string& text) {
     std::string out;
@@ -118,45 +95,85 @@ HWND defaultTarget() {
 }
 
 BOOL pressKey(HWND target, UINT virtualKey, unsigned modifiers) {
-    HWND to = keyboardWindow(target ? target : defaultTarget());
-    if (!to) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+    std::shared_ptr<ThreadQueue> queue;
+    std::vector<QueueEntry> entries;
+    {
+        std::lock_guard lock(userLock());
+        auto w = windowTable().find(target ? target : foregroundWindow());
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        HWND to = keyboardWindowLocked(*w);
+        entries = modifierEntriesLocked(to, modifiers, false);
+        for (bool up : {false, true}) {
+            QueueEntry key;
+            key.msg = keyMessageLocked(to, virtualKey, up, false);
+            entries.push_back(std::move(key));
+        }
+        for (auto& e : modifierEntriesLocked(to, modifiers, true))
+            entries.push_back(std::move(e));
+        queue = w->queue;
     }
-    bool alt = modifiers & Alt;
-    UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    UINT up = alt ? WM_SYSKEYUP : WM_KEYUP;
-    bool ok = true;
-    auto post = [&](UINT message, UINT vk, bool altBit, bool release) {
-        ok = ok && PostMessageA(to, message, vk, keyData(vk, altBit, release));
-    };
-    if (modifiers & Control)
-        post(WM_KEYDOWN, VK_CONTROL, false, false);
-    if (modifiers & Shift)
-        post(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, VK_SHIFT, alt, false);
-    if (alt)
-        post(WM_SYSKEYDOWN, VK_MENU, true, false);
-    post(down, virtualKey, alt, false);
-    post(up, virtualKey, alt, true);
-    if (alt)
-        post(WM_KEYUP, VK_MENU, false, true);
-    if (modifiers & Shift)
-        post(WM_KEYUP, VK_SHIFT, false, true);
-    if (modifiers & Control)
-        post(WM_KEYUP, VK_CONTROL, false, true);
-    return ok ? TRUE : FALSE;
+    return postEntries(queue, std::move(entries)) ? TRUE : FALSE;
 }
 
+namespace {
+// Whether text is well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool isUtf8(const std::string& text) {
+    std::size_t i = 0, n = text.size();
+    while (i < n) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80             ? 1
+                          : (c & 0xE0) == 0xC0 ? 2
+                          : (c & 0xF0) == 0xE0 ? 3
+                          : (c & 0xF8) == 0xF0 ? 4
+                                               : 0;
+        if (len == 0 || i + len > n)
+            return false;
+        std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) {
+            auto cc = static_cast<unsigned char>(text[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < smallest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
+            return false;
+        i += len;
+    }
+    return true;
+}
+} // namespace
+
 BOOL typeText(HWND target, const std::string& text) {
-    HWND to = keyboardWindow(target ? target : defaultTarget());
-    if (!to) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!isUtf8(text)) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return FALSE;
     }
-    for (char c : text)
-        if (!PostMessageA(to, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 1))
+    std::shared_ptr<ThreadQueue> queue;
+    std::vector<QueueEntry> entries;
+    {
+        std::lock_guard lock(userLock());
+        auto w = windowTable().find(target ? target : foregroundWindow());
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
-    return TRUE;
+        }
+        HWND to = keyboardWindowLocked(*w);
+        for (char c : text) {
+            QueueEntry entry;
+            entry.msg.hwnd = to;
+            entry.msg.message = WM_CHAR;
+            entry.msg.wParam = WPARAM(static_cast<unsigned char>(c));
+            entry.msg.lParam = 1;
+            entries.push_back(std::move(entry));
+        }
+        queue = w->queue;
+    }
+    return postEntries(queue, std::move(entries)) ? TRUE : FALSE;
 }
 
 BOOL pickMenuItem(HWND window, UINT commandId) {

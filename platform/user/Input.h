@@ -8,6 +8,10 @@
 
 #include <string>
 
+#ifndef ERROR_NO_UNICODE_TRANSLATION
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
+#endif
+
 namespace afx::platform::input {
 
 enum Modifier : unsigned { None = 0, Shift = 1, Control = 2, Alt = 4 };
@@ -19,8 +23,39 @@ HWND defaultTarget();
 // its WM_KEYUP (WM_SYSKEYUP), modifier ups, posted to the focus window of the thread that owns
 // target (its active window when nothing has the focus). Null target: the foreground window.
 BOOL pressKey(HWND target, UINT virtualKey, unsigned modifiers = None);
-// Types text: one WM_CHAR per character.
+// Types text as an input method delivers it: WM_CHAR messages carrying the text's UTF-8 bytes
+// (UTF-8 is the platform's ANSI code page), one message per byte and all posted at once, so that
+// nothing comes between the bytes of a character. Text that is not well-formed UTF-8 is refused
+// (ERROR_NO_UNICODE_TRANSLATION) and nothing is posted.
 BOOL typeText(HWND target, const std::string& text);
+
+enum class Button { Left, Right, Middle };
+
+// Mouse input at a point of the screen: it goes to the window under the point (the capture
+// window while one has the capture), as platform/user/Mouse.h says. Modifiers are held down
+// around it, with their own key messages, so GetKeyState agrees with the MK_* flags. TRUE when
+// the input was taken, also over no window.
+BOOL mouseMove(POINT screen, unsigned modifiers = None);
+BOOL mouseDown(POINT screen, Button button = Button::Left, unsigned modifiers = None);
+BOOL mouseUp(POINT screen, Button button = Button::Left, unsigned modifiers = None);
+BOOL click(POINT screen, Button button = Button::Left, unsigned modifiers = None);
+// Two clicks within the double-click time and rectangle.
+BOOL doubleClick(POINT screen, Button button = Button::Left, unsigned modifiers = None);
+// delta in multiples of WHEEL_DELTA for whole notches; positive turns away from the user.
+BOOL wheel(POINT screen, int delta, unsigned modifiers = None);
+
+// The same at a point of a window's client area, as a display reports input for one of its
+// windows: the point is hit-tested among that window's descendants only. FALSE for a bad window.
+BOOL mouseMove(HWND window, POINT client, unsigned modifiers = None);
+BOOL mouseDown(HWND window, POINT client, Button button = Button::Left, unsigned modifiers = None);
+BOOL mouseUp(HWND window, POINT client, Button button = Button::Left, unsigned modifiers = None);
+BOOL click(HWND window, POINT client, Button button = Button::Left, unsigned modifiers = None);
+BOOL doubleClick(HWND window, POINT client, Button button = Button::Left,
+                 unsigned modifiers = None);
+BOOL wheel(HWND window, POINT client, int delta, unsigned modifiers = None);
+
+// The display's screen size, for GetSystemMetrics and absolute mouse coordinates.
+void screenSize(int width, int height);
 
 // Picks an item of the window's menu bar, by command identifier or by item path
 // ("File/New frame": the item texts without '&' and without the accelerator text after a tab).

@@ -7,15 +7,15 @@
 #include "platform/user/UserState.h"
 #include "platform/user/Window.h"
 
+#include <algorithm>
 #include <chrono>
 
 using namespace afx::platform;
 
-namespace {
-
 #define AFX_THREAD_MESSAGES_ONLY ((HWND)(LONG_PTR)-1)
 
-bool windowMatches(HWND filter, HWND hwnd) {
+namespace afx::platform {
+bool messageWindowMatches(HWND filter, HWND hwnd) {
     if (!filter)
         return true;
     if (filter == AFX_THREAD_MESSAGES_ONLY)
@@ -31,54 +31,46 @@ bool windowMatches(HWND filter, HWND hwnd) {
     }
     return false;
 }
+} // namespace afx::platform
+
+namespace {
 
 bool rangeMatches(UINT min, UINT max, UINT message) {
     return (min == 0 && max == 0) || (message >= min && message <= max);
 }
 
-void updateKeyState(ThreadQueue& q, const MSG& msg) {
-    UINT vk = UINT(msg.wParam) & 0xFF;
-    auto press = [&](UINT key) {
-        if (!(q.keys[key] & 0x80))
-            q.keys[key] ^= 0x01;
-        q.keys[key] |= 0x80;
-    };
-    auto release = [&](UINT key) { q.keys[key] &= BYTE(~0x80); };
-    switch (msg.message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        press(vk);
-        if (vk == VK_LSHIFT || vk == VK_RSHIFT)
-            press(VK_SHIFT);
-        if (vk == VK_LCONTROL || vk == VK_RCONTROL)
-            press(VK_CONTROL);
-        if (vk == VK_LMENU || vk == VK_RMENU)
-            press(VK_MENU);
-        break;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-        release(vk);
-        if (vk == VK_LSHIFT || vk == VK_RSHIFT)
-            release(VK_SHIFT);
-        if (vk == VK_LCONTROL || vk == VK_RCONTROL)
-            release(VK_CONTROL);
-        if (vk == VK_LMENU || vk == VK_RMENU)
-            release(VK_MENU);
-        break;
-    default:
-        break;
-    }
-}
-
 enum class Fetch { Message, Nothing, InvalidFilter };
 
-// One pass over the calling thread's sources in Win32's order: sent messages, posted
-// messages (input included), the quit flag, then paint. Called with the lock held.
+// Runs the input entry's cook with the lock released and puts the message it made in the entry's
+// place; the entry is skipped meanwhile, should the window procedures retrieve messages.
+void cookEntry(std::unique_lock<std::mutex>& lock, ThreadQueue& q, QueueEntry& entry) {
+    auto cook = std::move(entry.cook);
+    entry.cook = nullptr;
+    std::uint64_t seq = entry.seq;
+    MSG msg = entry.msg;
+    entry.cooking = true;
+    lock.unlock();
+    bool keep = cook(msg);
+    lock.lock();
+    auto it = std::find_if(q.posted.begin(), q.posted.end(),
+                           [&](const QueueEntry& e) { return e.seq == seq; });
+    if (it == q.posted.end())
+        return;
+    it->cooking = false;
+    if (keep)
+        it->msg = msg;
+    else
+        q.posted.erase(it);
+}
+
+// One pass over the calling thread's sources in the system's order: sent messages, posted
+// messages and input (in the order they came), the quit flag, paint, then timers. Called with
+// the lock held.
 Fetch fetch(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& out, HWND filter, UINT min,
             UINT max, bool remove) {
     for (;;) {
         handleSentMessages(lock, q);
-        bool ranAction = false;
+        bool ranSomething = false;
         for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
             if (it->action) {
                 auto action = std::move(it->action);
@@ -86,20 +78,28 @@ Fetch fetch(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& out, HWND f
                 lock.unlock();
                 action();
                 lock.lock();
-                ranAction = true;
+                ranSomething = true;
                 break;
             }
-            if (!windowMatches(filter, it->msg.hwnd) || !rangeMatches(min, max, it->msg.message))
+            if (it->cook) {
+                cookEntry(lock, q, *it);
+                ranSomething = true;
+                break;
+            }
+            if (it->cooking)
+                continue;
+            if (!messageWindowMatches(filter, it->msg.hwnd) ||
+                !rangeMatches(min, max, it->msg.message))
                 continue;
             out = it->msg;
             if (remove) {
                 q.posted.erase(it);
-                updateKeyState(q, out);
+                updateKeyStateLocked(q, out);
             }
             q.messageTime = LONG(out.time);
             return Fetch::Message;
         }
-        if (ranAction)
+        if (ranSomething)
             continue;
         break;
     }
@@ -113,17 +113,21 @@ Fetch fetch(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& out, HWND f
         return Fetch::Message;
     }
     if (rangeMatches(min, max, WM_PAINT) && filter != AFX_THREAD_MESSAGES_ONLY) {
-        for (auto& [hwnd, w] : windowTable().snapshot<HWND>()) {
-            if (w->queue.get() != &q || !w->invalid || !(w->style & WS_VISIBLE) || w->destroying)
-                continue;
-            if (filter && hwnd != filter && !(w->style & WS_CHILD && w->parent == filter))
-                continue;
+        if (HWND hwnd = paintTargetLocked(q, filter)) {
             out = MSG{};
             out.hwnd = hwnd;
             out.message = WM_PAINT;
             out.time = GetTickCount();
+            // A paint asked for without an update region is one message, not one per look.
+            if (auto w = windowTable().find(hwnd); w && remove && w->update.empty())
+                w->internalPaint = false;
+            q.messageTime = LONG(out.time);
             return Fetch::Message;
         }
+    }
+    if (rangeMatches(min, max, WM_TIMER) && takeTimerLocked(q, filter, remove, out)) {
+        q.messageTime = LONG(out.time);
+        return Fetch::Message;
     }
     return Fetch::Nothing;
 }
@@ -135,10 +139,17 @@ bool validFilter(HWND filter) {
 bool hasWork(ThreadQueue& q) {
     if (!q.sent.empty() || !q.posted.empty() || q.quit)
         return true;
-    for (auto& [hwnd, w] : windowTable().snapshot<HWND>())
-        if (w->queue.get() == &q && w->invalid && (w->style & WS_VISIBLE))
-            return true;
-    return false;
+    return paintTargetLocked(q, nullptr) || nextTimerDueLocked(q) <= Clock::now();
+}
+
+// Sleeps until the queue is notified or its next timer falls due (or the deadline passes).
+void sleepOnQueue(std::unique_lock<std::mutex>& lock, ThreadQueue& q,
+                  Clock::time_point deadline = Clock::time_point::max()) {
+    auto until = std::min(deadline, nextTimerDueLocked(q));
+    if (until == Clock::time_point::max())
+        q.wake.wait(lock);
+    else
+        q.wake.wait_until(lock, until);
 }
 
 } // namespace
@@ -157,8 +168,9 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         }
         if (fetch(lock, *q, *lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true) == Fetch::Message)
             return lpMsg->message == WM_QUIT ? 0 : 1;
-        // Everything that can give this thread work notifies its queue's condition.
-        q->wake.wait(lock);
+        // Everything that can give this thread work notifies its queue's condition; only timers
+        // need a deadline.
+        sleepOnQueue(lock, *q);
     }
 }
 
@@ -183,57 +195,44 @@ BOOL WINAPI WaitMessage() {
 namespace afx::platform {
 BOOL waitMessageFor(DWORD timeoutMs) {
     auto q = currentQueue();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = timeoutMs == INFINITE ? Clock::time_point::max()
+                                          : Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(userLock());
     for (;;) {
         handleSentMessages(lock, *q);
         if (hasWork(*q))
             return TRUE;
-        if (timeoutMs == INFINITE)
-            q->wake.wait(lock);
-        else if (q->wake.wait_until(lock, deadline) == std::cv_status::timeout && !hasWork(*q))
+        if (Clock::now() >= deadline)
             return FALSE;
+        sleepOnQueue(lock, *q, deadline);
     }
 }
 } // namespace afx::platform
 
-BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
-    if (!lpMsg)
-        return FALSE;
-    if (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)
-        return lpMsg->message == WM_KEYUP || lpMsg->message == WM_SYSKEYUP;
-    UINT vk = UINT(lpMsg->wParam);
-    bool shift = GetKeyState(VK_SHIFT) < 0;
-    bool control = GetKeyState(VK_CONTROL) < 0;
-    int ch = -1;
-    if (vk >= 'A' && vk <= 'Z')
-        ch = control ? int(vk - 'A' + 1) : int(shift ? vk : vk - 'A' + 'a');
-    else if (vk >= '0' && vk <= '9' && !control)
-        ch = int(vk);
-    else if (vk == VK_SPACE)
-        ch = ' ';
-    else if (vk == VK_RETURN)
-        ch = '\r';
-    else if (vk == VK_BACK)
-        ch = '\b';
-    else if (vk == VK_TAB)
-        ch = '\t';
-    else if (vk == VK_ESCAPE)
-        ch = 0x1B;
-    if (ch < 0)
-        return TRUE;
-    QueueEntry entry;
-    entry.msg.hwnd = lpMsg->hwnd;
-    entry.msg.message = lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-    entry.msg.wParam = WPARAM(ch);
-    entry.msg.lParam = lpMsg->lParam;
-    // The character comes before anything that followed the key.
-    postEntry(currentQueue(), std::move(entry), true);
-    return TRUE;
+namespace {
+// A WM_TIMER whose lParam is the procedure of a live timer of this thread goes to that
+// procedure; any other lParam is never called.
+bool dispatchTimerProc(const MSG& msg) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg.lParam);
+    {
+        auto q = currentQueue();
+        std::lock_guard lock(userLock());
+        if (!isTimerProcLocked(*q, msg.hwnd, msg.wParam, proc))
+            return false;
+    }
+    proc(msg.hwnd, WM_TIMER, msg.wParam, GetTickCount());
+    return true;
 }
+} // namespace
 
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
-    if (!lpMsg || !lpMsg->hwnd)
+    if (!lpMsg)
+        return 0;
+    if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
+        dispatchTimerProc(*lpMsg);
+        return 0;
+    }
+    if (!lpMsg->hwnd)
         return 0;
     if (WindowObject* own = ownWindow(lpMsg->hwnd)) {
         WNDPROC proc = own->proc.load(std::memory_order_acquire);
@@ -365,15 +364,23 @@ DWORD WINAPI GetQueueStatus(UINT flags) {
     DWORD status = 0;
     for (auto& entry : q->posted) {
         UINT m = entry.msg.message;
-        status |= (m >= WM_KEYFIRST && m <= WM_KEYLAST) ? QS_KEY : QS_POSTMESSAGE;
+        if (m >= WM_KEYFIRST && m <= WM_KEYLAST)
+            status |= QS_KEY;
+        else if (m == WM_MOUSEMOVE)
+            status |= QS_MOUSEMOVE;
+        else if (m > WM_MOUSEMOVE && m <= WM_MOUSELAST)
+            status |= QS_MOUSEBUTTON;
+        else
+            status |= QS_POSTMESSAGE;
     }
     if (q->quit)
         status |= QS_POSTMESSAGE;
     if (!q->sent.empty())
         status |= QS_SENDMESSAGE;
-    for (auto& [hwnd, w] : windowTable().snapshot<HWND>())
-        if (w->queue == q && w->invalid && (w->style & WS_VISIBLE))
-            status |= QS_PAINT;
+    if (paintTargetLocked(*q, nullptr))
+        status |= QS_PAINT;
+    if (nextTimerDueLocked(*q) <= Clock::now())
+        status |= QS_TIMER;
     status &= flags;
     return status | (status << 16);
 }
@@ -382,11 +389,4 @@ BOOL WINAPI InSendMessage() {
     auto q = currentQueue();
     std::lock_guard lock(userLock());
     return q->inSend > 0;
-}
-
-SHORT WINAPI GetKeyState(int nVirtKey) {
-    auto q = currentQueue();
-    std::lock_guard lock(userLock());
-    BYTE state = q->keys[std::size_t(nVirtKey) & 0xFF];
-    return SHORT(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
 }

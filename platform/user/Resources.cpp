@@ -280,6 +280,28 @@ void appendUtf16(std::vector<BYTE>& out, const std::string& s, std::size_t& unit
     }
 }
 
+void appendMenuItems(std::vector<BYTE>& out, const std::vector<MenuTemplateItem>& items,
+                     int depth) {
+    constexpr UINT kEnd = 0x80; // MF_END
+    for (std::size_t i = 0; i < items.size() && depth <= 32; ++i) {
+        const MenuTemplateItem& item = items[i];
+        bool popup = (item.flags & MF_POPUP) || !item.items.empty();
+        UINT flags = item.flags & ~UINT(MF_SEPARATOR | MF_POPUP);
+        if (popup)
+            flags |= MF_POPUP;
+        if (i + 1 == items.size())
+            flags |= kEnd;
+        putWord(out, flags);
+        if (!popup)
+            putWord(out, item.flags & MF_SEPARATOR ? 0 : item.id);
+        std::size_t units = 0;
+        appendUtf16(out, item.text, units);
+        putWord(out, 0);
+        if (popup)
+            appendMenuItems(out, item.items, depth + 1);
+    }
+}
+
 const RawResource* materialize(ModuleObject& m, LPCSTR name, LPCSTR type) {
     if (!IS_INTRESOURCE(type) || !holds(m, name, type))
         return nullptr;
@@ -311,6 +333,15 @@ const RawResource* materialize(ModuleObject& m, LPCSTR name, LPCSTR type) {
             putWord(*bytes, entries[i].cmd);
             putWord(*bytes, 0);
         }
+        break;
+    }
+    case 4: { // a menu template: its header, then each item, the last of a level marked
+        const auto* items = findNamed(m.menus, name);
+        if (!items)
+            return nullptr;
+        putWord(*bytes, 0); // version
+        putWord(*bytes, 0); // offset to the items
+        appendMenuItems(*bytes, *items, 0);
         break;
     }
     default:

@@ -103,11 +103,28 @@ bool postEntry(const std::shared_ptr<ThreadQueue>& queue, QueueEntry entry, bool
     std::lock_guard lock(userLock());
     if (!queue || !queue->alive)
         return false;
-    entry.msg.time = GetTickCount();
+    if (!entry.msg.time)
+        entry.msg.time = GetTickCount();
+    entry.seq = queue->nextSeq++;
     if (atFront)
         queue->posted.push_front(std::move(entry));
     else
         queue->posted.push_back(std::move(entry));
+    queue->wake.notify_all();
+    return true;
+}
+
+bool postEntries(const std::shared_ptr<ThreadQueue>& queue, std::vector<QueueEntry> entries) {
+    std::lock_guard lock(userLock());
+    if (!queue || !queue->alive)
+        return false;
+    DWORD now = GetTickCount();
+    for (auto& entry : entries) {
+        if (!entry.msg.time)
+            entry.msg.time = now;
+        entry.seq = queue->nextSeq++;
+        queue->posted.push_back(std::move(entry));
+    }
     queue->wake.notify_all();
     return true;
 }

@@ -7,12 +7,16 @@
 
 #include "platform/base/HandleTable.h"
 #include "platform/base/Types.h"
+#include "platform/user/Timer.h"
+#include "platform/user/UpdateRegion.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowHooks.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -34,10 +38,25 @@ struct SentMessage {
     std::shared_ptr<ThreadQueue> sender;
 };
 
-// A posted message, or an input action that the owning thread runs when it reaches it.
+using Clock = std::chrono::steady_clock;
+
+// A posted message, or input that the owning thread turns into its effect when it reaches it:
+// an action runs; a cook makes the entry's message (false drops the entry), sending what the
+// message needs first (WM_NCHITTEST, WM_SETCURSOR).
 struct QueueEntry {
     MSG msg{};
     std::function<void()> action;
+    std::function<bool(MSG&)> cook;
+    bool cooking = false;
+    std::uint64_t seq = 0;
+};
+
+struct TimerEntry {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    TIMERPROC proc = nullptr;
+    Clock::duration elapse{};
+    Clock::time_point due{};
 };
 
 struct ThreadQueue {
@@ -46,9 +65,12 @@ struct ThreadQueue {
     std::condition_variable wake;
     std::deque<QueueEntry> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
+    std::uint64_t nextSeq = 1;
+    std::vector<TimerEntry> timers;
     bool quit = false;
     int quitCode = 0;
     std::array<BYTE, 256> keys{};
+    std::uint16_t highSurrogate = 0; // of a character typed as two VK_PACKET keys
     LONG messageTime = 0;
     HWND active = nullptr;
     HWND focus = nullptr;
@@ -80,12 +102,16 @@ struct WindowObject {
     UINT_PTR id = 0;
     HINSTANCE instance = nullptr;
     LONG_PTR userData = 0;
-    RECT rect{};
-    bool invalid = false;
+    RECT rect{}; // the client area, relative to the parent's client area (screen: top level)
+    UpdateRegion update; // client coordinates
+    bool erase = false;  // WM_ERASEBKGND due at the next BeginPaint
+    bool internalPaint = false;
     bool destroying = false;
     HWND lastActivePopup = nullptr;
     std::vector<HWND> children; // front to back
     std::vector<HWND> owned;    // the top-level windows this one owns, newest first
+
+    bool needsPaint() const { return internalPaint || !update.empty(); }
 };
 
 std::mutex& userLock();
@@ -120,6 +146,8 @@ std::shared_ptr<WindowObject> findWindow(HWND hwnd);
 
 // Adds to a queue's posted messages and wakes its thread; false when the thread has ended.
 bool postEntry(const std::shared_ptr<ThreadQueue>& queue, QueueEntry entry, bool atFront = false);
+// Adds several at once, so that nothing comes between them.
+bool postEntries(const std::shared_ptr<ThreadQueue>& queue, std::vector<QueueEntry> entries);
 // Queues an action for the thread that owns the window.
 bool postAction(HWND hwnd, std::function<void()> action);
 
@@ -139,6 +167,58 @@ HWND nextActivationCandidate(HWND leaving);
 // Destroys every window of a thread that has ended, without messages: nobody is left to
 // receive them.
 void destroyWindowsOfDeadThread(ThreadQueue& queue);
+
+// Painting (Paint.cpp). All under the lock.
+// Visible: the window and all its ancestors have WS_VISIBLE.
+bool isVisibleLocked(const WindowObject& w);
+// The top-level window whose image holds hwnd, and where hwnd's client area lies in it.
+HWND topLevelOfLocked(const WindowObject& w, POINT& origin);
+// The part of the client area that drawing into the window may touch, in client coordinates:
+// clipped by the ancestors, by siblings in front (WS_CLIPSIBLINGS) and children
+// (WS_CLIPCHILDREN).
+UpdateRegion visibleRegionLocked(const WindowObject& w);
+// RedrawWindow's invalidation and validation (RDW_* flags) of region (client coordinates; null:
+// the whole client area), carried to the children as the flags and styles say.
+void redrawLocked(WindowObject& w, const UpdateRegion* region, UINT flags);
+// The first window of the queue (within filter and its children) that needs WM_PAINT: parents
+// before children, siblings back to front, as they are drawn.
+HWND paintTargetLocked(ThreadQueue& q, HWND filter);
+
+// What changes in the windows means for painting; called without the lock.
+void windowShownForPaint(HWND hwnd, bool shown);
+// before and after in the parent's client coordinates; redrawAll for CS_HREDRAW/CS_VREDRAW.
+void windowMovedForPaint(HWND hwnd, const RECT& before, const RECT& after, bool redrawAll);
+void windowDestroyedForPaint(HWND hwnd, bool topLevel);
+// DefWindowProcA's WM_ERASEBKGND: the class brush over the update region.
+LRESULT defaultEraseBackground(HWND hwnd, HDC hdc);
+
+// Timers (Timer.cpp). All under the lock.
+// The timer whose WM_TIMER is due first for the filter, made into its message; when remove is
+// set the timer is re-armed for its next period. False when none is due.
+bool takeTimerLocked(ThreadQueue& q, HWND filter, bool remove, MSG& out);
+// When the earliest timer of the queue falls due; max() when it has none.
+Clock::time_point nextTimerDueLocked(const ThreadQueue& q);
+void killWindowTimersLocked(ThreadQueue& q, HWND hwnd);
+// Whether a WM_TIMER carries the procedure of a live timer of the queue.
+bool isTimerProcLocked(const ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc);
+
+// Input (Mouse.cpp, Keyboard.cpp). All under the lock.
+// The key state messages leave behind, updated as the thread retrieves them (GetKeyState).
+void updateKeyStateLocked(ThreadQueue& q, const MSG& msg);
+// The state input has now (GetAsyncKeyState), keys and mouse buttons alike.
+bool asyncKeyDownLocked(UINT vk);
+void setAsyncKeyLocked(UINT vk, bool down);
+// A key going down or up as the keyboard reports it: its message for window `to`
+// (WM_KEYDOWN/UP, or WM_SYSKEYDOWN/UP with Alt or for F10), the input state updated.
+MSG keyMessageLocked(HWND to, UINT vk, bool up, bool extended);
+// Where the thread that owns w takes keyboard input: its focus window, else its active window,
+// else w.
+HWND keyboardWindowLocked(const WindowObject& w);
+// The messages of modifier keys going down (or up, in the reverse order) for window `to`.
+std::vector<QueueEntry> modifierEntriesLocked(HWND to, unsigned modifiers, bool up);
+// Whether a window's messages pass a retrieval filter (a window takes its children's).
+bool messageWindowMatches(HWND filter, HWND hwnd);
+void windowDestroyedForInput(HWND hwnd);
 
 // Menus destroyed with their window (defined with the menus).
 BOOL destroyMenuInternal(HMENU menu);

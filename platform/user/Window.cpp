@@ -2,11 +2,15 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/base/Errors.h"
+#include "platform/gdi/WindowImage.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Process.h"
+#include "platform/user/Cursor.h"
 #include "platform/user/ForeignWindows.h"
 #include "platform/user/Menu.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/Mouse.h"
+#include "platform/user/Paint.h"
 #include "platform/user/Resources.h"
 #include "platform/user/UserState.h"
 
@@ -80,14 +84,17 @@ void raiseLocked(WindowObject& w) {
 // Frees a window's handle and everything that hangs off it, once its messages are done.
 void freeWindow(HWND hwnd) {
     HMENU menu = nullptr;
-    bool notifyBackend = false;
+    bool notifyBackend = false, topLevel = false;
     {
         std::lock_guard lock(userLock());
         auto w = windowTable().find(hwnd);
         if (!w)
             return;
-        if (isTopLevel(*w))
+        topLevel = isTopLevel(*w);
+        if (topLevel)
             menu = w->menu;
+        killWindowTimersLocked(*w->queue, hwnd);
+        windowDestroyedForInput(hwnd);
         if (auto* siblings = siblingsOf(*w))
             eraseHandle(*siblings, hwnd);
         if (w->queue->active == hwnd)
@@ -111,6 +118,7 @@ void freeWindow(HWND hwnd) {
     }
     if (menu)
         destroyMenuInternal(menu);
+    windowDestroyedForPaint(hwnd, topLevel);
     if (notifyBackend)
         backend().destroyWindow(hwnd);
 }
@@ -191,11 +199,12 @@ HWND nextActivationCandidate(HWND leaving) {
 
 void activateWindow(HWND hwnd, WORD how) {
     auto self = currentQueue();
-    HWND previous;
+    HWND previous, previousFocus;
     BOOL previousMinimized = FALSE, newMinimized = FALSE;
     {
         std::lock_guard lock(userLock());
         previous = self->active;
+        previousFocus = self->focus;
         if (previous == hwnd) {
             if (hwnd)
                 foregroundWindow() = hwnd;
@@ -226,9 +235,14 @@ void activateWindow(HWND hwnd, WORD how) {
     if (previous && IsWindow(previous))
         SendMessageA(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, previousMinimized),
                      LPARAM(hwnd));
+    // The keyboard focus goes with the activation.
+    if (previousFocus && previousFocus != hwnd && IsWindow(previousFocus))
+        SendMessageA(previousFocus, WM_KILLFOCUS, WPARAM(hwnd), 0);
     if (hwnd) {
         backend().activateWindow(hwnd);
         SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(how, newMinimized), LPARAM(previous));
+        if (hwnd != previousFocus && GetFocus() == hwnd)
+            SendMessageA(hwnd, WM_SETFOCUS, WPARAM(previousFocus), 0);
     }
 }
 
@@ -321,11 +335,56 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
-    case WM_PAINT:
-        ValidateRect(hWnd, nullptr);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hWnd, &ps))
+            EndPaint(hWnd, &ps);
+        else
+            ValidateRect(hWnd, nullptr); // painted or not, the region is done with
         return 0;
+    }
     case WM_ERASEBKGND:
-        return 1;
+        return defaultEraseBackground(hWnd, reinterpret_cast<HDC>(wParam));
+    case WM_NCHITTEST: {
+        RECT r;
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        GetWindowRect(hWnd, &r);
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom ? HTCLIENT
+                                                                                : HTNOWHERE;
+    }
+    case WM_SETCURSOR: {
+        // The parent has the first say; then the window under the pointer takes its class
+        // cursor over its client area.
+        HWND parent = (GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr;
+        if (parent && SendMessageA(parent, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
+        if (reinterpret_cast<HWND>(wParam) != hWnd)
+            return FALSE;
+        if (SHORT(LOWORD(lParam)) != HTCLIENT) {
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+            return TRUE;
+        }
+        HCURSOR cursor = nullptr;
+        if (auto w = findWindow(hWnd)) {
+            std::lock_guard lock(userLock());
+            cursor = w->cls ? w->cls->info.hCursor : nullptr;
+        }
+        if (!cursor)
+            return FALSE;
+        SetCursor(cursor);
+        return TRUE;
+    }
+    case WM_MOUSEACTIVATE: {
+        HWND parent = (GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr;
+        if (LRESULT answer = parent ? SendMessageA(parent, WM_MOUSEACTIVATE, wParam, lParam) : 0)
+            return answer;
+        return MA_ACTIVATE;
+    }
+    case WM_MOUSEWHEEL: {
+        // Unhandled turns go up to the parent, which may scroll.
+        HWND parent = (GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr;
+        return parent ? SendMessageA(parent, WM_MOUSEWHEEL, wParam, lParam) : 0;
+    }
     case WM_SETTEXT: {
         auto w = findWindow(hWnd);
         if (!w)
@@ -372,8 +431,6 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         return 0;
-    case WM_SETCURSOR:
-        return FALSE;
     case WM_QUERYENDSESSION:
         return TRUE;
     default:
@@ -452,6 +509,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             if (auto owner = windowTable().find(w->owner))
                 owner->owned.insert(owner->owned.begin(), hwnd);
     }
+    if (isTopLevel(*w))
+        resizeWindowImage(hwnd, cx, cy);
     backend().createWindow(BackendWindow{hwnd, w->parent, w->cls->name, w->title, w->rect, false});
 
     CreateWindowHook hook;
@@ -494,6 +553,10 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     if (!IsWindow(hwnd))
         return nullptr;
     SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cx, cy));
+    if (IsWindow(hwnd))
+        SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
+    if (!IsWindow(hwnd))
+        return nullptr;
     if (dwStyle & WS_MAXIMIZE)
         ShowWindow(hwnd, SW_SHOWMAXIMIZED);
     else if (dwStyle & WS_MINIMIZE)
@@ -658,11 +721,11 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         w->style = (w->style & ~DWORD(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE)) |
                    (visible ? WS_VISIBLE : 0) | (minimized ? WS_MINIMIZE : 0) |
                    (maximized ? WS_MAXIMIZE : 0);
-        if (visible && !wasVisible)
-            w->invalid = true;
     }
-    if (visible != wasVisible)
+    if (visible != wasVisible) {
+        windowShownForPaint(hWnd, visible);
         backend().showWindow(hWnd, visible);
+    }
     if (minimized != wasMinimized) {
         backend().setMinimized(hWnd, minimized);
         RECT r;
@@ -678,20 +741,6 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
             activateWindow(nextActivationCandidate(hWnd));
     }
     return wasVisible ? TRUE : FALSE;
-}
-
-BOOL WINAPI UpdateWindow(HWND hWnd) {
-    auto w = findWindow(hWnd);
-    if (!w)
-        return FALSE;
-    bool invalid;
-    {
-        std::lock_guard lock(userLock());
-        invalid = w->invalid && (w->style & WS_VISIBLE);
-    }
-    if (invalid)
-        SendMessageA(hWnd, WM_PAINT, 0, 0);
-    return TRUE;
 }
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
@@ -723,8 +772,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     auto w = findWindow(hWnd);
     if (!w)
         return FALSE;
-    bool sized = false, moved = false, topLevel = false;
-    RECT placed{};
+    bool sized = false, moved = false, topLevel = false, classRedraw = false;
+    RECT before{}, after{};
     {
         std::lock_guard lock(userLock());
         if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter != hWnd) {
@@ -758,21 +807,33 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
             r.right = r.left + std::max(0, cx);
             r.bottom = r.top + std::max(0, cy);
         }
-        sized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
-                (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
+        bool wider = (r.right - r.left) != (w->rect.right - w->rect.left);
+        bool taller = (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
+        sized = wider || taller;
         moved = r.left != w->rect.left || r.top != w->rect.top;
-        topLevel = !(w->style & WS_CHILD);
-        w->rect = placed = r;
+        UINT classStyle = w->cls ? w->cls->info.style : 0;
+        classRedraw = (wider && (classStyle & CS_HREDRAW)) || (taller && (classStyle & CS_VREDRAW));
+        topLevel = isTopLevel(*w);
+        before = w->rect;
+        after = w->rect = r;
     }
     if ((sized || moved) && topLevel)
-        backend().moveWindow(hWnd, placed);
+        backend().moveWindow(hWnd, after);
     if (!(uFlags & SWP_NOZORDER) && (hWndInsertAfter == HWND_TOP))
         backend().raiseWindow(hWnd);
-    if (sized) {
+    if (sized && topLevel)
+        resizeWindowImage(hWnd, after.right - after.left, after.bottom - after.top);
+    if ((sized || (moved && !topLevel)) && !(uFlags & SWP_NOREDRAW))
+        windowMovedForPaint(hWnd, before, after, classRedraw);
+    if (moved)
+        SendMessageA(hWnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
+    if (sized && IsWindow(hWnd)) {
         RECT r;
         GetClientRect(hWnd, &r);
         SendMessageA(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
     }
+    if (!IsWindow(hWnd))
+        return TRUE;
     if (uFlags & SWP_SHOWWINDOW)
         ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     else if (uFlags & SWP_HIDEWINDOW)
@@ -784,11 +845,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
 }
 
 BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
-    if (!SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE))
-        return FALSE;
-    if (bRepaint)
-        InvalidateRect(hWnd, nullptr, TRUE);
-    return TRUE;
+    return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
@@ -890,14 +948,39 @@ HWND WINAPI GetActiveWindow() {
 
 HWND WINAPI SetFocus(HWND hWnd) {
     auto self = currentQueue();
-    std::lock_guard lock(userLock());
-    auto w = windowTable().find(hWnd);
-    if (hWnd && (!w || w->queue != self)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
+    HWND previous, root = nullptr;
+    {
+        std::lock_guard lock(userLock());
+        auto w = windowTable().find(hWnd);
+        if (hWnd && (!w || w->queue != self)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        previous = self->focus;
+        if (previous == hWnd)
+            return previous;
+        if (w) {
+            POINT origin;
+            root = topLevelOfLocked(*w, origin);
+            if (root == self->active)
+                root = nullptr;
+        }
     }
-    HWND previous = self->focus;
-    self->focus = hWnd;
+    // The focus lives in the active window: a window elsewhere activates its top level first.
+    if (root)
+        activateWindow(root);
+    HWND losing;
+    {
+        std::lock_guard lock(userLock());
+        losing = self->focus;
+        if (losing == hWnd || (hWnd && !windowTable().contains(hWnd)))
+            return previous;
+        self->focus = hWnd;
+    }
+    if (losing && IsWindow(losing))
+        SendMessageA(losing, WM_KILLFOCUS, WPARAM(hWnd), 0);
+    if (hWnd && GetFocus() == hWnd)
+        SendMessageA(hWnd, WM_SETFOCUS, WPARAM(losing), 0);
     return previous;
 }
 
@@ -964,40 +1047,6 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
 
 HWND WINAPI GetDesktopWindow() {
     return nullptr;
-}
-
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* /*lpRect*/, BOOL /*bErase*/) {
-    std::vector<HWND> targets;
-    {
-        std::lock_guard lock(userLock());
-        if (hWnd) {
-            auto w = windowTable().find(hWnd);
-            if (!w) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-                return FALSE;
-            }
-            targets.push_back(hWnd);
-        } else {
-            targets = topLevelOrder();
-        }
-        for (HWND h : targets)
-            if (auto w = windowTable().find(h)) {
-                w->invalid = true;
-                w->queue->wake.notify_all();
-            }
-    }
-    for (HWND h : targets)
-        backend().invalidateWindow(h);
-    return TRUE;
-}
-
-BOOL WINAPI ValidateRect(HWND hWnd, const RECT* /*lpRect*/) {
-    auto w = findWindow(hWnd);
-    if (!w)
-        return FALSE;
-    std::lock_guard lock(userLock());
-    w->invalid = false;
-    return TRUE;
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {

@@ -1,7 +1,8 @@
-// Window classes and windows: styles, creation, state, Z order, activation and text.
+// Window classes and windows: styles, creation, state, geometry, Z order, activation and text.
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/user/Paint.h" // invalidation and UpdateWindow belong with the windows
 #include "platform/user/WindowMessages.h"
 
 #include <cstddef>
@@ -180,8 +181,10 @@ BOOL WINAPI IsIconic(HWND hWnd);
 BOOL WINAPI IsZoomed(HWND hWnd);
 BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
-BOOL WINAPI UpdateWindow(HWND hWnd);
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
+// A window's rectangle is its client area (the platform draws no frame), relative to the parent's
+// client area for a child and in screen coordinates for a top-level window. A change of size
+// sends WM_SIZE, of position WM_MOVE, and resizes a top-level window's image.
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                          UINT uFlags);
 BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
@@ -199,8 +202,6 @@ HWND WINAPI GetLastActivePopup(HWND hWnd);
 HWND WINAPI GetParent(HWND hWnd);
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
 HWND WINAPI GetDesktopWindow();
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
-BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect);
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
 HWND WINAPI FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass,

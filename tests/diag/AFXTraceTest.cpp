@@ -574,21 +574,26 @@ TEST_F(Trace, AFifoLogNobodyReadsDropsWholeLinesAndHoldsNobodyUp) {
         << "a line that fits goes at once";
 }
 
-// A log file deleted while the program runs is made anew, with its header, at the next message.
+// A log file deleted while the program runs is made anew, with its header, once the trace has
+// looked (it looks a tenth of a second after it last did), and every time it is deleted.
 TEST_F(Trace, ADeletedLogFileIsMadeAnewWithItsHeader) {
     std::string log = temp().file("deleted.log");
     AFXTrace trace(log.c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
     trace.Trace("before");
-    ASSERT_EQ(::unlink(log.c_str()), 0);
-    trace.Trace("after");
-    trace.Trace("later");
-    std::string content = read(log);
-    ASSERT_EQ(content.rfind(kSeparator + "Log Date: ", 0), 0u) << content;
-    EXPECT_EQ(content.find("before"), std::string::npos);
-    auto lines = heard();
-    ASSERT_EQ(lines.size(), 3u);
-    auto body = content.find(kSeparator, kSeparator.size()) + kSeparator.size();
-    EXPECT_EQ(content.substr(body), lines[1] + lines[2]);
+    trace.Trace("before too");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(::unlink(log.c_str()), 0);
+        std::this_thread::sleep_for(150ms);
+        trace.Trace("after %d", round);
+        trace.Trace("later %d", round);
+        std::string content = read(log);
+        ASSERT_EQ(content.rfind(kSeparator + "Log Date: ", 0), 0u) << content;
+        EXPECT_EQ(content.find("before"), std::string::npos);
+        auto lines = heard();
+        ASSERT_EQ(lines.size(), 4u + 2u * round);
+        auto body = content.find(kSeparator, kSeparator.size()) + kSeparator.size();
+        EXPECT_EQ(content.substr(body), lines[lines.size() - 2] + lines.back());
+    }
 }
 
 AFX_CHILD_MAIN(traceWithSettings) {

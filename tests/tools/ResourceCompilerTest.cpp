@@ -183,6 +183,25 @@ TEST_F(ResourceCompilerTest, StringBlocksHaveTheWin32Layout) {
     EXPECT_EQ(block, expected);
 }
 
+TEST_F(ResourceCompilerTest, MenusAndAcceleratorTablesHaveTheWin32LayoutAsBytes) {
+    // The template header, then the one item: flags (MF_END), ID, text.
+    EXPECT_EQ(resourceBytes(module, "NAMEDMENU", RT_MENU),
+              (std::vector<BYTE>{0,   0, 0,   0, 0x80, 0, 7,   0, '&', 0,
+                                 'O', 0, 'n', 0, 'l',  0, 'y', 0, 0,   0}));
+    std::vector<BYTE> menu = resourceBytes(module, MAKEINTRESOURCE(IDR_MAINFRAME), RT_MENU);
+    ASSERT_GE(menu.size(), 6u);
+    EXPECT_EQ(menu[4], MF_POPUP); // "&File", a pop-up with no ID of its own
+    EXPECT_EQ(menu[6], '&');
+
+    // Eight bytes an entry, the last one's flags marked with 0x80.
+    std::vector<BYTE> table = resourceBytes(module, MAKEINTRESOURCE(IDR_MAINFRAME), RT_ACCELERATOR);
+    ASSERT_EQ(table.size(), 8u * 8);
+    EXPECT_EQ(std::vector<BYTE>(table.begin(), table.begin() + 8),
+              (std::vector<BYTE>{FVIRTKEY | FCONTROL | FNOINVERT, 0, 'N', 0, 0x00, 0xE1, 0, 0}));
+    EXPECT_EQ(table[56], 0x80);
+    EXPECT_EQ(table[58], 66);
+}
+
 TEST_F(ResourceCompilerTest, IconsCarryTheFilesImages) {
     HICON icon = LoadIconA(module, MAKEINTRESOURCE(IDR_ICON));
     ASSERT_NE(icon, nullptr);

@@ -96,6 +96,9 @@ TEST_F(ResourceCompilerToolTest, MalformedScriptsFailNamingFileLineAndColumn) {
         {"a stray character",
          {{"test.rc", "1 MENU\nBEGIN\n  MENUITEM \"a\", @\nEND\n"}},
          "test.rc:3:17: error: expected a number, found '@'"},
+        {"a control character",
+         {{"test.rc", "1 MENU\nBEGIN\n  MENUITEM \"a\", \001\nEND\n"}},
+         "test.rc:3:17: error: expected a number, found the byte 0x01"},
         {"an unterminated string",
          {{"test.rc", "STRINGTABLE\nBEGIN\n  1 \"no end\nEND\n"}},
          "test.rc:3:5: error: missing terminating \" character"},
@@ -115,6 +118,10 @@ TEST_F(ResourceCompilerToolTest, MalformedScriptsFailNamingFileLineAndColumn) {
          {{"test.rc", "1 ACCELERATORS\nBEGIN\n  \"a\", 5, ASCII, META\nEND\n"}},
          "test.rc:3:18: error: expected VIRTKEY, ASCII, NOINVERT, ALT, SHIFT or CONTROL, found "
          "'META'"},
+        {"an error in a macro's expansion is placed at the macro",
+         {{"test.rc",
+           "#define BAD_CMD (1 / 0)\n1 ACCELERATORS\nBEGIN\n  \"a\",     BAD_CMD\nEND\n"}},
+         "test.rc:4:12: error: division by zero"},
         {"a division by zero",
          {{"test.rc", "STRINGTABLE\nBEGIN\n  (4 / 0) \"x\"\nEND\n"}},
          "test.rc:3:6: error: division by zero"},
@@ -191,16 +198,19 @@ TEST_F(ResourceCompilerToolTest, PreprocessorFailuresAndMissingScriptsFail) {
         << run.errors;
 }
 
-TEST_F(ResourceCompilerToolTest, UncompiledStatementsWarnOnceEachAndTheScriptCompiles) {
+TEST_F(ResourceCompilerToolTest, WarningsNameTheirPlaceAndTheScriptStillCompiles) {
     write({{"test.rc",
             "100 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", -1, 1, 1, 5, 5\n  LTEXT \"b\", -1, "
-            "1, 1, 5, 5\nEND\n\n2 TOOLBAR 16, 15\nBEGIN\n  BUTTON 5\nEND\n"}});
+            "1, 1, 5, 5\nEND\n\n2 TOOLBAR 16, 15\nBEGIN\n  BUTTON 5\nEND\n"
+            "3 ACCELERATORS\nBEGIN\n  \"a\", 1, SHIFT\nEND\n"}});
     ToolRun run = afxrc({"-o", "out.cpp", "test.rc"});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "test.rc:1:5: warning: DIALOGEX is not compiled yet; the statement is "
                           "kept as written for the program to read\n"
                           "test.rc:7:3: warning: TOOLBAR is not compiled yet; the statement is "
-                          "kept as written for the program to read\n");
+                          "kept as written for the program to read\n"
+                          "test.rc:13:11: warning: SHIFT and CONTROL take effect only with "
+                          "VIRTKEY\n");
     EXPECT_TRUE(exists(temp().file("out.cpp")));
 }
 

@@ -277,8 +277,7 @@ Location TokenStream::locate(std::size_t index) const {
     if (std::size_t(where.line) > lines.size())
         return where;
     const std::string& source = lines[std::size_t(where.line) - 1];
-    // Match the tokens of the line in order; a token that is not found (a macro's expansion)
-    // keeps the column after the last one that was.
+    // Match the tokens of the line in order; a token that is not found is a macro's expansion.
     std::size_t from = 0;
     int column = where.column;
     for (std::size_t i = token.lineStart; i <= index; ++i) {
@@ -287,7 +286,11 @@ Location TokenStream::locate(std::size_t index) const {
             column = int(at) + 1;
             from = at + tokens_[i].lexeme.size();
         } else {
-            column = int(from) + 1;
+            // Where the next word of the line starts: the macro this token came from.
+            std::size_t word = from;
+            while (word < source.size() && (source[word] == ' ' || source[word] == '\t'))
+                ++word;
+            column = int(word) + 1;
         }
     }
     where.column = column;

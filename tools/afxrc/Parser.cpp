@@ -31,6 +31,7 @@ constexpr std::uint32_t kRtFont = 8;
 constexpr std::uint32_t kRtRcData = 10;
 constexpr std::uint32_t kRtMessageTable = 11;
 constexpr std::uint32_t kRtGroupCursor = 12;
+constexpr std::uint32_t kRtGroupIcon = 14;
 constexpr std::uint32_t kRtVersion = 16;
 constexpr std::uint32_t kRtAniCursor = 21;
 constexpr std::uint32_t kRtAniIcon = 22;
@@ -172,8 +173,14 @@ private:
             return "a string";
         case Token::Kind::Number:
             return "'" + t.lexeme + "'";
-        default:
+        default: {
+            auto c = static_cast<unsigned char>(t.text[0]);
+            if (t.kind == Token::Kind::Punct && (c < 0x20 || c >= 0x7F)) {
+                const char* digits = "0123456789abcdef";
+                return std::string("the byte 0x") + digits[c >> 4] + digits[c & 15];
+            }
             return "'" + t.text + "'";
+        }
         }
     }
 
@@ -463,7 +470,7 @@ private:
             if (!problem.empty())
                 error(fileAt, "'" + path + "': " + problem);
             r.kind = icon ? Resource::Kind::Icon : Resource::Kind::Bitmap;
-            r.type = Name::number(icon ? 14 : kRtBitmap);
+            r.type = Name::number(icon ? kRtGroupIcon : kRtBitmap);
         } else if (keyword == "VERSIONINFO") {
             versionInfo(r);
         } else if (keyword == "RCDATA") {

@@ -457,6 +457,80 @@ void imCommitted(GtkIMContext*, const char* text, gpointer data) {
     input::typeText(top->hwnd, text);
 }
 
+// --- Pointer ---------------------------------------------------------------------------------
+
+unsigned pointerModifiers(GtkEventController* controller) {
+    return modifiersOf(gtk_event_controller_get_current_event_state(controller));
+}
+
+POINT clientPoint(double x, double y) {
+    return POINT{LONG(x), LONG(y)};
+}
+
+input::Button buttonOf(GtkGestureSingle* gesture) {
+    switch (gtk_gesture_single_get_current_button(gesture)) {
+    case GDK_BUTTON_SECONDARY:
+        return input::Button::Right;
+    case GDK_BUTTON_MIDDLE:
+        return input::Button::Middle;
+    default:
+        return input::Button::Left;
+    }
+}
+
+void pointerPressed(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
+    auto* top = static_cast<TopWindow*>(data);
+    gtk_widget_grab_focus(top->area);
+    input::mouseDown(top->hwnd, clientPoint(x, y), buttonOf(GTK_GESTURE_SINGLE(gesture)),
+                     pointerModifiers(GTK_EVENT_CONTROLLER(gesture)));
+}
+
+void pointerReleased(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
+    auto* top = static_cast<TopWindow*>(data);
+    input::mouseUp(top->hwnd, clientPoint(x, y), buttonOf(GTK_GESTURE_SINGLE(gesture)),
+                   pointerModifiers(GTK_EVENT_CONTROLLER(gesture)));
+}
+
+void pointerMoved(GtkEventControllerMotion* motion, double x, double y, gpointer data) {
+    auto* top = static_cast<TopWindow*>(data);
+    input::mouseMove(top->hwnd, clientPoint(x, y), pointerModifiers(GTK_EVENT_CONTROLLER(motion)));
+}
+
+gboolean wheelTurned(GtkEventControllerScroll* scroll, double, double dy, gpointer data) {
+    auto* top = static_cast<TopWindow*>(data);
+    double x = 0, y = 0;
+    GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(scroll));
+    if (event)
+        gdk_event_get_position(event, &x, &y);
+    // Where the event is reported in the surface's coordinates, the client area starts below
+    // the menu bar.
+    graphene_point_t inArea;
+    graphene_point_t inWindow = GRAPHENE_POINT_INIT(float(x), float(y));
+    if (gtk_widget_compute_point(top->window, top->area, &inWindow, &inArea)) {
+        x = inArea.x;
+        y = inArea.y;
+    }
+    // One notch away from the user is +WHEEL_DELTA (120); GDK counts it as -1.
+    input::wheel(top->hwnd, clientPoint(x, y), int(-dy * 120),
+                 pointerModifiers(GTK_EVENT_CONTROLLER(scroll)));
+    return TRUE;
+}
+
+void addPointer(TopWindow& top) {
+    GtkGesture* clicks = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(clicks), 0);
+    g_signal_connect(clicks, "pressed", G_CALLBACK(pointerPressed), &top);
+    g_signal_connect(clicks, "released", G_CALLBACK(pointerReleased), &top);
+    gtk_widget_add_controller(top.area, GTK_EVENT_CONTROLLER(clicks));
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(motion, "motion", G_CALLBACK(pointerMoved), &top);
+    gtk_widget_add_controller(top.area, motion);
+    GtkEventController* scroll = gtk_event_controller_scroll_new(GtkEventControllerScrollFlags(
+        GTK_EVENT_CONTROLLER_SCROLL_VERTICAL | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
+    g_signal_connect(scroll, "scroll", G_CALLBACK(wheelTurned), &top);
+    gtk_widget_add_controller(top.area, scroll);
+}
+
 // --- Window signals -------------------------------------------------------------------------
 
 gboolean closeRequested(GtkWindow*, gpointer data) {
@@ -541,6 +615,7 @@ void createShown(const BackendWindow& made, const std::string& icon) {
     g_signal_connect(im, "commit", G_CALLBACK(imCommitted), top.get());
     g_object_set_data_full(G_OBJECT(top->window), "afx-im-context", im, g_object_unref);
 
+    addPointer(*top);
     g_signal_connect(top->window, "close-request", G_CALLBACK(closeRequested), top.get());
     g_signal_connect(top->window, "notify::is-active", G_CALLBACK(activeChanged), top.get());
     g_signal_connect(top->window, "realize", G_CALLBACK(windowRealized), top.get());
@@ -805,6 +880,7 @@ public:
     }
 
     void setWindowTitle(HWND hwnd, const std::string& title) override {
+        DesktopMirror::instance().windowTitled(hwnd, title);
         display_.post([hwnd, title] {
             if (TopWindow* top = shownWindow(hwnd))
                 gtk_window_set_title(GTK_WINDOW(top->window), title.c_str());
@@ -1068,6 +1144,9 @@ bool describeWindow(HWND hwnd, ShownWindow& out) {
         out.minimized = top->minimized;
         out.title = gtk_window_get_title(GTK_WINDOW(top->window));
         out.clientWidth = gtk_widget_get_width(top->area);
+        GdkCursor* cursor = gtk_widget_get_cursor(top->area);
+        const char* cursorName = cursor ? gdk_cursor_get_name(cursor) : nullptr;
+        out.cursor = cursorName ? cursorName : "";
         out.clientHeight = gtk_widget_get_height(top->area);
         out.menu = top->menu;
         out.menuBar.clear();
@@ -1104,6 +1183,20 @@ std::unique_ptr<Backend> openGtkBackend(std::string& problem) {
     gtk::DisplayThread* thread = gtk::DisplayThread::open(problem);
     if (!thread)
         return nullptr;
+    // The first monitor is the screen that absolute mouse coordinates and the metrics mean.
+    int width = 0, height = 0;
+    thread->run([&] {
+        GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+        if (auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0))) {
+            GdkRectangle area;
+            gdk_monitor_get_geometry(monitor, &area);
+            width = area.width;
+            height = area.height;
+            g_object_unref(monitor);
+        }
+    });
+    if (width > 0 && height > 0)
+        input::screenSize(width, height);
     return std::make_unique<gtk::GtkBackend>(*thread);
 }
 

@@ -232,11 +232,11 @@ TEST_P(BackendContract, TheRenderingShowsEveryWindowWithItsStateAndMenu) {
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     SetMenu(front, bar);
     EnableWindow(back, FALSE);
-    InvalidateRect(back, nullptr, TRUE);
+    InvalidateRect(back, nullptr, TRUE); // a hidden window gathers no update region
     std::string text = afx::platform::renderDesktop(true);
     SCOPED_TRACE(text);
-    auto frontAt = text.find("title \"Front\" visible active foreground");
-    auto backAt = text.find("title \"Back\" hidden disabled invalid");
+    auto frontAt = text.find("title \"Front\" visible active foreground invalid");
+    auto backAt = text.find("title \"Back\" hidden disabled\n");
     ASSERT_NE(frontAt, std::string::npos);
     ASSERT_NE(backAt, std::string::npos);
     EXPECT_LT(frontAt, backAt) << "front to back";

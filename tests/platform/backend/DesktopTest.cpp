@@ -248,6 +248,11 @@ TEST_F(DesktopTest, OwnRecordsAreNotOthersAndWithdrawRemovesThem) {
     EXPECT_TRUE(DesktopDirectory::withdraw(kWindow));
     EXPECT_FALSE(DesktopDirectory::find(DesktopDirectory::self(), kWindow).has_value());
     EXPECT_TRUE(DesktopDirectory::withdraw(kWindow)) << "withdrawing twice is no error";
+
+    // The area removed under the running process is made again at the next record.
+    std::filesystem::remove_all(desktopDir());
+    ASSERT_TRUE(DesktopDirectory::publish(r));
+    EXPECT_TRUE(DesktopDirectory::find(DesktopDirectory::self(), kWindow).has_value());
 }
 
 TEST_F(DesktopTest, ForgedMalformedAndLinkedRecordsAreIgnored) {

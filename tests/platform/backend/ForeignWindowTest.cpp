@@ -194,7 +194,49 @@ std::optional<int> countCalls(const std::string& syscall, const std::string& ent
     return calls;
 }
 
+// A window kept hidden: others find it once the quiet change is published.
+AFX_CHILD_MAIN(hidden_owner) {
+    HWND hwnd = createWindow("hidden");
+    std::printf("%s\n", hwnd ? "ready" : "failed");
+    std::fflush(stdout);
+    pumpUntil([] { return false; }, 30s);
+    return 0;
+}
+
+// One window's life: created hidden, shown, retitled, minimized, destroyed; and one created
+// and destroyed at once, which no other process needs to hear of.
+AFX_CHILD_MAIN(window_life) {
+    HWND hwnd = createWindow("life");
+    ShowWindow(hwnd, SW_SHOW);
+    SetWindowTextA(hwnd, "renamed");
+    SetWindowTextA(hwnd, "renamed");
+    ShowWindow(hwnd, SW_MINIMIZE);
+    DestroyWindow(hwnd);
+    DestroyWindow(createWindow("brief"));
+    return 0;
+}
+
 class ForeignWindowTest : public PlatformTest {};
+
+TEST_F(ForeignWindowTest, AWindowKeptHiddenIsFoundByOthers) {
+    ChildProcess owner("hidden_owner", {}, true);
+    std::string line;
+    ASSERT_TRUE(owner.readLine(line, 20s));
+    ASSERT_EQ(line, "ready");
+    HWND theirs = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (theirs = FindWindowExA(NULL, NULL, kClass, "hidden")); }));
+    EXPECT_TRUE(IsWindow(theirs));
+}
+
+TEST_F(ForeignWindowTest, EachChangeOthersCanSeeIsOneRecordWrite) {
+    auto renames =
+        countCalls("renameat", "window_life", temp().file("strace.log"), temp().file("life.txt"));
+    if (!renames)
+        GTEST_SKIP() << "strace cannot trace here";
+    // Created and shown: one write; retitled: one (the same title again: none); minimized: one.
+    // Hidden and destroyed: none but the removal. Created and destroyed at once: none.
+    EXPECT_EQ(*renames, 3);
+}
 
 TEST_F(ForeignWindowTest, AWalkListsTheDesktopOnceNotOncePerStep) {
     constexpr int kWindows = 200;

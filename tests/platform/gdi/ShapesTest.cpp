@@ -31,7 +31,11 @@ void expectFilled(const std::vector<COLORREF>& px, int width, const RECT& area, 
 TEST_F(ShapesTest, FillRectCoversExactlyItsRectangle) {
     HDC dc = canvas(40, 30);
     HBRUSH red = CreateSolidBrush(kRed);
-    const RECT cases[] = {{5, 7, 20, 19}, {0, 0, 1, 1}, {39, 29, 40, 30}, {-5, -5, 3, 100}};
+    const RECT cases[] = {{5, 7, 20, 19},
+                          {0, 0, 1, 1},
+                          {39, 29, 40, 30},
+                          {-5, -5, 3, 100},
+                          {-2000000000, 10, 2000000000, 12}};
     for (const RECT& r : cases) {
         RECT all{0, 0, 40, 30};
         FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));

@@ -2,11 +2,42 @@
 // alignment and mnemonics, and the face mapping.
 #include "tests/platform/gdi/GdiFixture.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace afx::test {
 namespace {
+
+// A digest of the pixels of a fixed line of text in each face.
+std::uint64_t renderDigest() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 240, 40);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    std::uint64_t digest = 1469598103934665603ull;
+    for (const char* face : {"Arial", "Courier New", "Times New Roman"}) {
+        RECT all{0, 0, 240, 40};
+        FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        HFONT font = CreateFontA(-15, 0, 0, 0, FW_NORMAL, 1, 0, 0, 0, 0, 0, 0, 0, face);
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        TextOutA(dc, 3, 5, "Same on every machine", 21);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 240; ++x)
+                digest = (digest ^ GetPixel(dc, x, y)) * 1099511628211ull;
+        SelectObject(dc, oldFont);
+        DeleteObject(font);
+    }
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return digest;
+}
+
+AFX_CHILD_MAIN(printRenderDigest) {
+    std::printf("%llu\n", static_cast<unsigned long long>(renderDigest()));
+    return 0;
+}
 
 class TextTest : public GdiTest {
 protected:
@@ -347,6 +378,37 @@ TEST_F(TextTest, MnemonicsAreUnderlinedAndNoPrefixShowsTheAmpersand) {
     EXPECT_GT(marked.right, marked.left);
     EXPECT_LE(marked.right, e1.cx + e1.cx + 1);
     EXPECT_LE(plain.right, plain.left) << "DT_HIDEPREFIX draws no underline";
+}
+
+TEST_F(TextTest, TheUsersFontSettingsChangeNothing) {
+    // Settings that would change every glyph if they were heeded: another family for every
+    // request, no antialiasing, full hinting.
+    std::string conf = temp().file("fonts.conf");
+    std::ofstream(conf) << R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <match target="pattern"><edit name="family" mode="prepend" binding="strong">
+    <string>DejaVu Serif</string></edit></match>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>false</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintfull</const></edit>
+  </match>
+</fontconfig>
+)";
+    std::uint64_t here = renderDigest();
+    const char* previous = std::getenv("FONTCONFIG_FILE");
+    std::string saved = previous ? previous : "";
+    ::setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    ChildProcess child("printRenderDigest", {}, true);
+    if (previous)
+        ::setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else
+        ::unsetenv("FONTCONFIG_FILE");
+    std::string line;
+    ASSERT_TRUE(child.readLine(line));
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(line, std::to_string(here));
 }
 
 TEST_F(TextTest, TextIsUtf8AndBadBytesDoNotStopIt) {

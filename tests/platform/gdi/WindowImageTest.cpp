@@ -53,6 +53,7 @@ protected:
 
 TEST_F(WindowImageTest, AnImageStartsWhiteAndKeepsItsPixelsAcrossAResize) {
     ImageCopy copy;
+    dropWindowImage(top_); // the one the user layer made with the window
     EXPECT_FALSE(copyWindowImage(top_, RECT{0, 0, 1, 1}, copy)) << "no image yet";
     resizeWindowImage(top_, 50, 40);
     ASSERT_TRUE(copyWindowImage(top_, RECT{0, 0, 50, 40}, copy));
@@ -173,6 +174,7 @@ TEST_F(WindowImageTest, DoubleBufferedDrawingCopiesAMemoryImageIntoTheWindow) {
 }
 
 TEST_F(WindowImageTest, TheImageIsWrittenAsAPng) {
+    dropWindowImage(top_); // the one the user layer made with the window
     EXPECT_FALSE(platform::writeWindowImagePng(top_, temp().file("none.png").c_str()));
     resizeWindowImage(top_, 33, 21);
     std::string path = temp().file("top.png");

@@ -1,6 +1,29 @@
 #include "tests/platform/user/UserFixture.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace afx::test {
+
+Watchdog::Watchdog(std::chrono::milliseconds timeout) {
+    thread_ = std::thread([this, timeout] {
+        std::unique_lock lock(lock_);
+        if (!done_.wait_for(lock, timeout, [this] { return finished_; })) {
+            std::fprintf(stderr, "watchdog: the test hung for %lld ms\n",
+                         static_cast<long long>(timeout.count()));
+            std::abort();
+        }
+    });
+}
+
+Watchdog::~Watchdog() {
+    {
+        std::lock_guard lock(lock_);
+        finished_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+}
 
 std::mutex UserTest::lock_;
 std::vector<Received> UserTest::log_;
@@ -8,6 +31,7 @@ std::map<UINT, std::function<LRESULT(HWND, WPARAM, LPARAM)>> UserTest::answers_;
 
 void UserTest::SetUp() {
     PlatformTest::SetUp();
+    watchdog_ = std::make_unique<Watchdog>(std::chrono::seconds(60));
     clearReceived();
     {
         std::lock_guard lock(lock_);
@@ -33,7 +57,24 @@ void UserTest::TearDown() {
         std::lock_guard lock(lock_);
         answers_.clear();
     }
+    watchdog_.reset();
     PlatformTest::TearDown();
+}
+
+void UserTest::runLoopUntil(const std::function<bool(const MSG&)>& done) {
+    MSG msg;
+    for (;;) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        ASSERT_NE(got, -1);
+        if (got == 0) {
+            PostQuitMessage(int(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        if (done(msg))
+            return;
+    }
 }
 
 HWND UserTest::makeWindow(const char* title, DWORD style, HWND owner, HMENU menu) {

@@ -5,12 +5,31 @@
 #include "platform/Win32.h"
 #include "tests/support/PlatformTest.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace afx::test {
+
+// Ends the process with a message if it is still alive after the timeout, so that a loop that
+// hangs fails its test instead of stalling the suite.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::milliseconds timeout);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex lock_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
 
 struct Received {
     HWND hwnd;
@@ -35,6 +54,10 @@ public:
     // stops at an empty queue or after a bound, never blocking.
     void pump(HACCEL accelerators = nullptr, HWND acceleratorWindow = nullptr);
 
+    // Retrieves and dispatches the calling thread's messages with GetMessageA until one of
+    // them satisfies done, as a program's loop does (the watchdog ends a wait that never does).
+    void runLoopUntil(const std::function<bool(const MSG&)>& done);
+
     // The messages received so far, optionally only those of one number.
     std::vector<Received> received(UINT message = 0) const;
     std::vector<UINT> messageNumbers(HWND hwnd = nullptr) const;
@@ -46,6 +69,7 @@ public:
     static LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    std::unique_ptr<Watchdog> watchdog_;
     static std::mutex lock_;
     static std::vector<Received> log_;
     static std::map<UINT, std::function<LRESULT(HWND, WPARAM, LPARAM)>> answers_;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -41,7 +42,9 @@ LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (journal)
         journal->push_back(Message{hwnd, message, wParam, lParam});
     if (message == WM_PAINT) {
-        ValidateRect(hwnd, nullptr);
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -171,12 +174,11 @@ protected:
     bool registered_ = false;
 };
 
-// Draws into a window's image through a window DC and presents what it drew, as ReleaseDC does.
+// Draws outside WM_PAINT; ReleaseDC presents what was drawn.
 void drawScene(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
-    afx::platform::resizeWindowImage(hwnd, client.right, client.bottom);
-    HDC dc = afx::platform::createWindowDC(hwnd, hwnd, POINT{0, 0}, {client});
+    HDC dc = GetDC(hwnd);
     HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
     HBRUSH red = CreateSolidBrush(RGB(200, 30, 40));
     FillRect(dc, &client, white);
@@ -184,9 +186,7 @@ void drawScene(HWND hwnd) {
     FillRect(dc, &box, red);
     SetBkMode(dc, TRANSPARENT);
     TextOutA(dc, 20, 70, "afxkit on X", 11);
-    RECT damage{};
-    afx::platform::releaseWindowDC(dc, &damage);
-    afx::platform::backend().presentWindow(hwnd, damage);
+    ReleaseDC(hwnd, dc);
     DeleteObject(white);
     DeleteObject(red);
 }
@@ -253,7 +253,7 @@ TEST_F(GtkDisplayTest, TheMenuBarShowsItsLabelsAndAPointerClickSendsTheItemsComm
     EXPECT_TRUE(shown(hwnd).openMenu.empty());
 }
 
-TEST_F(GtkDisplayTest, KeysInjectedIntoTheServerArriveAsVirtualKeysWithTheirModifiers) {
+TEST_F(GtkDisplayTest, KeysAndClicksInjectedIntoTheServerArriveAsTheWindowsMessages) {
     HWND hwnd = make("Keys", 0, 0, 200, 120);
     auto screen = onScreen(hwnd);
     ASSERT_NE(screen.xid, 0u);
@@ -269,6 +269,14 @@ TEST_F(GtkDisplayTest, KeysInjectedIntoTheServerArriveAsVirtualKeysWithTheirModi
     run("xdotool key shift+a");
     ASSERT_TRUE(pumpUntil([&] { return received(WM_CHAR, 'A'); }));
     EXPECT_TRUE(received(WM_KEYDOWN, 'A'));
+
+    // A click at a point of the client area arrives there, in client coordinates.
+    messages_.clear();
+    run("xdotool mousemove --window " + hex(screen.xid) + " 40 " +
+        std::to_string(screen.clientY + 25) + " click 1");
+    ASSERT_TRUE(pumpUntil([&] { return indexOf(WM_LBUTTONUP) < messages_.size(); }));
+    ASSERT_LT(indexOf(WM_LBUTTONDOWN), indexOf(WM_LBUTTONUP));
+    EXPECT_EQ(messages_[indexOf(WM_LBUTTONDOWN)].lParam, MAKELPARAM(40, 25));
 }
 
 TEST_F(GtkDisplayTest, TheCloseButtonSendsCloseAndResizingSendsSizeAndRepaints) {
@@ -391,6 +399,55 @@ TEST_F(GtkDisplayTest, AMessageBoxIsAModalDialogThatAnswersTheButtonPressed) {
     EXPECT_EQ(answer, IDNO);
     EXPECT_TRUE(received(WM_APP, 1)) << "the caller's windows kept getting their messages";
     EXPECT_TRUE(IsWindowEnabled(hwnd)) << "the owner is enabled again";
+}
+
+TEST_F(GtkDisplayTest, APopupMenuOpensAtItsPointAndAnswersTheItemClicked) {
+    HWND hwnd = make("Popup", 100, 100, 240, 160);
+    auto screen = onScreen(hwnd);
+    ASSERT_NE(screen.xid, 0u);
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 41, "&Cut");
+    AppendMenuA(popup, MF_STRING, 42, "&Paste");
+    RECT cut{};
+    std::thread person([&] {
+        gtk::ShownWindow open;
+        for (int i = 0; i < 200; ++i) {
+            if (gtk::describeWindow(hwnd, open) && open.openMenu.size() == 2) {
+                cut = open.openMenu[0].second;
+                const RECT& paste = open.openMenu[1].second;
+                run("xdotool mousemove --window " + hex(screen.xid) + " " +
+                    std::to_string((paste.left + paste.right) / 2) + " " +
+                    std::to_string((paste.top + paste.bottom) / 2) + " click 1");
+                return;
+            }
+            std::this_thread::sleep_for(25ms);
+        }
+    });
+    // At a point of the client area, in screen coordinates.
+    UINT chosen = UINT(TrackPopupMenu(popup, TPM_RETURNCMD, 100 + 30, 100 + 20, 0, hwnd, nullptr));
+    person.join();
+    EXPECT_EQ(chosen, 42u);
+    // Below the point, in reach of it (the pop-up's frame and padding aside).
+    EXPECT_GE(cut.top, screen.clientY + 20);
+    EXPECT_LT(cut.top, screen.clientY + 20 + 40);
+    EXPECT_LT(std::abs(cut.left - 30), 60);
+    DestroyMenu(popup);
+}
+
+TEST_F(GtkDisplayTest, TheWaitCursorAndStockCursorsShowOverTheClientArea) {
+    HWND hwnd = make("Cursors", 0, 0, 120, 80);
+    onScreen(hwnd);
+    auto cursorIs = [&](const std::string& name) {
+        return pumpUntil([&] { return shown(hwnd).cursor == name; });
+    };
+    EXPECT_TRUE(cursorIs("default"));
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+    EXPECT_TRUE(cursorIs("text"));
+    afx::platform::beginWaitCursor();
+    EXPECT_TRUE(cursorIs("wait"));
+    afx::platform::endWaitCursor();
+    EXPECT_TRUE(cursorIs("text"));
+    SetCursor(previous);
 }
 
 TEST_F(GtkDisplayTest, AnIdleProgramWithAWindowUsesNoCpu) {
