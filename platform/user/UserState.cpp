@@ -38,7 +38,7 @@ struct QueueOwner {
         for (auto& sent : queue->sent) {
             sent->done = true;
             sent->result = 0;
-            sent->sender->wake.notify_all();
+            sent->sender->signal();
         }
         queue->sent.clear();
         queue->posted.clear();
@@ -110,7 +110,7 @@ bool postEntry(const std::shared_ptr<ThreadQueue>& queue, QueueEntry entry, bool
         queue->posted.push_front(std::move(entry));
     else
         queue->posted.push_back(std::move(entry));
-    queue->wake.notify_all();
+    queue->signal();
     return true;
 }
 
@@ -125,7 +125,7 @@ bool postEntries(const std::shared_ptr<ThreadQueue>& queue, std::vector<QueueEnt
         entry.seq = queue->nextSeq++;
         queue->posted.push_back(std::move(entry));
     }
-    queue->wake.notify_all();
+    queue->signal();
     return true;
 }
 
@@ -164,14 +164,16 @@ void handleSentMessages(std::unique_lock<std::mutex>& lock, ThreadQueue& self) {
             lock.lock();
             --self.inSend;
             sent->done = true;
-            sent->sender->wake.notify_all();
+            sent->sender->signal();
             throw;
         }
         lock.lock();
         --self.inSend;
         sent->result = result;
         sent->done = true;
-        // Woken after the lock is let go, so that the sender does not wake only to wait for it.
+        // As signal(), but woken after the lock is let go, so that the sender does not wake
+        // only to wait for it.
+        ++sent->sender->changes;
         lock.unlock();
         sent->sender->wake.notify_all();
         lock.lock();

@@ -63,6 +63,15 @@ struct ThreadQueue {
     DWORD threadId = 0;
     bool alive = true;
     std::condition_variable wake;
+    // Counts what may have given the thread work; WaitMessage waits for a change after the
+    // thread's last look at its queue (GetMessage, PeekMessage), as the system's does.
+    std::uint64_t changes = 0;
+    std::uint64_t changesSeen = 0;
+    Clock::time_point lastLook{};
+    void signal() {
+        ++changes;
+        wake.notify_all();
+    }
     std::deque<QueueEntry> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
     std::uint64_t nextSeq = 1;
@@ -196,8 +205,8 @@ LRESULT defaultEraseBackground(HWND hwnd, HDC hdc);
 // The timer whose WM_TIMER is due first for the filter, made into its message; when remove is
 // set the timer is re-armed for its next period. False when none is due.
 bool takeTimerLocked(ThreadQueue& q, HWND filter, bool remove, MSG& out);
-// When the earliest timer of the queue falls due; max() when it has none.
-Clock::time_point nextTimerDueLocked(const ThreadQueue& q);
+// When the earliest timer of the queue (within a retrieval filter) falls due; max() for none.
+Clock::time_point nextTimerDueLocked(const ThreadQueue& q, HWND filter = nullptr);
 void killWindowTimersLocked(ThreadQueue& q, HWND hwnd);
 // Whether a WM_TIMER carries the procedure of a live timer of the queue.
 bool isTimerProcLocked(const ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc);

@@ -64,6 +64,20 @@ TEST_F(Compat, UnsuffixedNamesReachTheirAnsiForms) {
     CString text;
     pWnd->GetWindowText(text);
     EXPECT_EQ(text, "third");
+    {
+        // Drawing members of mapped names, through their twins.
+        CClientDC dc(pWnd);
+        EXPECT_TRUE(dc.TextOut(0, 0, _T("hi"), 2));
+        TEXTMETRIC tm{};
+        EXPECT_TRUE(dc.GetTextMetrics(&tm));
+        EXPECT_GT(tm.tmHeight, 0);
+        CFont font;
+        ASSERT_TRUE(font.CreatePointFont(100, _T("Sans")));
+        LOGFONT lf{};
+        EXPECT_EQ(font.GetObject(sizeof lf, &lf), int(sizeof lf));
+        CFont copy;
+        EXPECT_TRUE(copy.CreateFontIndirect(&lf));
+    }
     EXPECT_TRUE(DestroyWindow(hWnd));
     EXPECT_TRUE(UnregisterClass(_T("CompatEcho"), wc.hInstance));
     CWnd::DeleteTempMap();

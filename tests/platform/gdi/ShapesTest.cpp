@@ -279,6 +279,16 @@ TEST_F(ShapesTest, BitBltCopiesExactlyAndAppliesTheRasterOperations) {
             }
     }
 
+    // Only where the source has pixels: a source rectangle hanging off its bitmap, or one far
+    // larger than both bitmaps, copies just what is there.
+    HDC part = canvas(W, H, destColor);
+    ASSERT_TRUE(BitBlt(part, 5, 5, 10, 10, src, -3, -2, SRCCOPY));
+    EXPECT_EQ(GetPixel(part, 7, 6), destColor);
+    EXPECT_EQ(GetPixel(part, 8, 7), pattern[0]);
+    EXPECT_EQ(GetPixel(part, 9, 8), pattern[std::size_t(W + 1)]);
+    ASSERT_TRUE(BitBlt(part, 0, 0, 1 << 30, 1 << 30, src, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(part, W - 1, H - 1), pattern.back());
+
     // Overlapping copy within one DC moves the pixels as if through a copy.
     ASSERT_TRUE(BitBlt(src, 2, 1, W - 2, H - 1, src, 0, 0, SRCCOPY));
     for (int y = 1; y < H; ++y)
