@@ -5,6 +5,7 @@
 #include "platform/framework/AfxWndClass.h"
 #include "platform/framework/CDC.h"
 #include "platform/framework/CMenu.h"
+#include "platform/framework/CRgn.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/CWinThread.h"
 #include "platform/framework/ModuleState.h"
@@ -541,20 +542,23 @@ void CWnd::Invalidate(BOOL bErase) {
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) {
     ::InvalidateRect(m_hWnd, lpRect, bErase);
 }
-void CWnd::InvalidateRgn(HRGN hRgn, BOOL bErase) {
-    ::InvalidateRgn(m_hWnd, hRgn, bErase);
+void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase) {
+    ::InvalidateRgn(m_hWnd, pRgn ? HRGN(*pRgn) : nullptr, bErase);
 }
 void CWnd::ValidateRect(LPCRECT lpRect) {
     ::ValidateRect(m_hWnd, lpRect);
 }
-void CWnd::ValidateRgn(HRGN hRgn) {
-    ::ValidateRgn(m_hWnd, hRgn);
+void CWnd::ValidateRgn(CRgn* pRgn) {
+    ::ValidateRgn(m_hWnd, pRgn ? HRGN(*pRgn) : nullptr);
 }
 BOOL CWnd::GetUpdateRect(LPRECT lpRect, BOOL bErase) {
     return ::GetUpdateRect(m_hWnd, lpRect, bErase);
 }
-BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, HRGN hrgnUpdate, UINT flags) {
-    return ::RedrawWindow(m_hWnd, lpRectUpdate, hrgnUpdate, flags);
+int CWnd::GetUpdateRgn(CRgn* pRgn, BOOL bErase) {
+    return ::GetUpdateRgn(m_hWnd, pRgn ? HRGN(*pRgn) : nullptr, bErase);
+}
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags) {
+    return ::RedrawWindow(m_hWnd, lpRectUpdate, prgnUpdate ? HRGN(*prgnUpdate) : nullptr, flags);
 }
 
 CDC* CWnd::GetDC() {
