@@ -83,6 +83,35 @@ TEST_F(Compat, UnsuffixedNamesReachTheirAnsiForms) {
     CWnd::DeleteTempMap();
 }
 
+TEST_F(Compat, WindowsWithoutAClassNameGetTheFrameworksDefaultClass) {
+    LPCTSTR first = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW)), first);
+    LPCTSTR other = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW);
+    ASSERT_NE(other, nullptr);
+    EXPECT_STRNE(other, first);
+    WNDCLASS wc{};
+    ASSERT_TRUE(GetClassInfo(AfxGetInstanceHandle(), other, &wc));
+    EXPECT_EQ(wc.lpfnWndProc, AfxGetAfxWndProc());
+
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, _T("plain"), WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr,
+                             nullptr));
+    TCHAR name[64];
+    ASSERT_GT(GetClassName(wnd.m_hWnd, name, _countof(name)), 0);
+    EXPECT_STREQ(name, first);
+    CWnd child;
+    EXPECT_TRUE(child.Create(nullptr, _T("child"), WS_CHILD, CRect(0, 0, 10, 10), &wnd, 7));
+    EXPECT_EQ(child.GetParent(), &wnd);
+    EXPECT_EQ(child.GetDlgCtrlID(), 7);
+
+    ASSERT_TRUE(wnd.OpenClipboard());
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_EQ(GetOpenClipboardWindow(), wnd.m_hWnd);
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_TRUE(wnd.DestroyWindow());
+}
+
 TEST_F(Compat, ProfileAndFileNamesWorkOnRealFiles) {
     CString ini = CString(temp().path().c_str()) + "/compat.ini";
     EXPECT_TRUE(WritePrivateProfileString(_T("Window"), _T("Width"), _T("640"), ini));

@@ -175,6 +175,30 @@ TEST_F(ShapesTest, EllipsesAndPolygonsFillInsideTheirOutline) {
     EXPECT_EQ(GetPixel(tri, 8, 8), kGreen);
     EXPECT_EQ(GetPixel(tri, 12, 12), kWhite);
     EXPECT_EQ(GetPixel(tri, 20, 0), kWhite);
+    // A five-pointed star drawn in one stroke: its middle is inside only by the winding rule.
+    HDC star = canvas(40, 40);
+    use(star, CreatePen(PS_NULL, 1, 0));
+    use(star, CreateSolidBrush(kBlue));
+    POINT points[] = {{20, 2}, {31, 36}, {2, 14}, {38, 14}, {9, 36}};
+    EXPECT_EQ(SetPolyFillMode(star, ALTERNATE), ALTERNATE);
+    Polygon(star, points, 5);
+    EXPECT_EQ(GetPixel(star, 20, 20), kWhite);
+    EXPECT_EQ(GetPixel(star, 20, 8), kBlue) << "a point is inside by either rule";
+    EXPECT_EQ(SetPolyFillMode(star, WINDING), ALTERNATE);
+    Polygon(star, points, 5);
+    EXPECT_EQ(GetPixel(star, 20, 20), kBlue);
+
+    // Rounded corners leave the box's corners outside.
+    HDC round = canvas(40, 40);
+    use(round, CreateSolidBrush(kRed));
+    ASSERT_TRUE(RoundRect(round, 0, 0, 40, 30, 16, 16));
+    EXPECT_EQ(GetPixel(round, 0, 0), kWhite);
+    EXPECT_EQ(GetPixel(round, 39, 29), kWhite);
+    EXPECT_EQ(GetPixel(round, 20, 0), kBlack);
+    EXPECT_EQ(GetPixel(round, 0, 15), kBlack);
+    EXPECT_EQ(GetPixel(round, 20, 15), kRed);
+    EXPECT_EQ(GetPixel(round, 20, 30), kWhite);
+
     // Pixels whose centres lie on the slanted edge may go either way; none lies beyond it.
     RECT triBox = boxOf(tri, 30, 30, [](COLORREF p) { return p == kGreen; });
     EXPECT_EQ(triBox.left, 0);
