@@ -16,7 +16,8 @@ namespace {
 
 using Canvas = DeviceContext::Canvas;
 
-void fillColor(Canvas& c, const RECT& r, COLORREF color) {
+void fillColor(Canvas& c, const RECT& logical, COLORREF color) {
+    RECT r = c.visible(logical);
     if (rectEmpty(r))
         return;
     cairo_t* cr = c.cr();
