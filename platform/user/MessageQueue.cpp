@@ -259,6 +259,10 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
     }
     if (!lpMsg->hwnd)
         return 0;
+    if (WindowObject* own = ownWindow(lpMsg->hwnd)) {
+        WNDPROC proc = own->proc.load(std::memory_order_acquire);
+        return proc ? proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam) : 0;
+    }
     if (!IsWindow(lpMsg->hwnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -336,6 +340,12 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             SendMessageA(h, Msg, wParam, lParam);
         return 0;
     }
+    // The common case, a window of the calling thread, takes no lock and no reference: only
+    // this thread can destroy it, and nothing of it is touched once its procedure returns.
+    if (WindowObject* own = ownWindow(hWnd)) {
+        WNDPROC proc = own->proc.load(std::memory_order_acquire);
+        return proc ? proc(hWnd, Msg, wParam, lParam) : 0;
+    }
     auto w = findWindow(hWnd);
     if (!w)
         return 0;
@@ -352,7 +362,12 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!w->queue->alive)
         return 0;
     w->queue->sent.push_back(sent);
-    w->queue->signal();
+    // As signal(), but woken after the lock is let go, so that the receiver does not wake only
+    // to wait for it; the reply is looked for under the lock before any wait, so none is missed.
+    ++w->queue->changes;
+    lock.unlock();
+    w->queue->wake.notify_all();
+    lock.lock();
     // While waiting, answer what others send to us, so two threads sending to each other
     // cannot deadlock.
     while (!sent->done) {

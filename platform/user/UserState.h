@@ -13,6 +13,7 @@
 #include "platform/user/WindowHooks.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -101,7 +102,8 @@ struct WindowObject {
     HWND hwnd = nullptr;
     std::shared_ptr<ThreadQueue> queue;
     std::shared_ptr<WindowClass> cls;
-    WNDPROC proc = nullptr;
+    // Atomic so that the owner's sends read it without the lock while others subclass.
+    std::atomic<WNDPROC> proc{nullptr};
     std::string title;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -118,11 +120,13 @@ struct WindowObject {
     bool destroying = false;
     HWND lastActivePopup = nullptr;
     std::vector<HWND> children; // front to back
+    std::vector<HWND> owned;    // the top-level windows this one owns, newest first
 
     bool needsPaint() const { return internalPaint || !update.empty(); }
 };
 
 std::mutex& userLock();
+// Windows are entered with their queue as owner tag, and only their own thread retires them.
 HandleTable<WindowObject>& windowTable();
 
 // Top-level windows of the process, front to back. Guarded by userLock.
@@ -131,6 +135,20 @@ HWND& foregroundWindow();
 
 // The calling thread's queue, made on first use.
 std::shared_ptr<ThreadQueue> currentQueue();
+
+namespace detail {
+// In the static TLS block, as every send reads it.
+extern constinit thread_local ThreadQueue* callingThreadQueue
+    __attribute__((tls_model("initial-exec")));
+} // namespace detail
+// The calling thread's queue if it has made one, without a reference: the thread keeps it.
+inline ThreadQueue* currentQueueIfAny() {
+    return detail::callingThreadQueue;
+}
+// A window of the calling thread, found without a lock; null for a handle that names no window
+// or one of another thread (which the caller then looks up the ordinary way). The pointer is
+// good until the calling thread itself destroys the window.
+WindowObject* ownWindow(HWND hwnd);
 // The queue of a live thread, or null.
 std::shared_ptr<ThreadQueue> queueOfThread(DWORD threadId);
 
