@@ -90,8 +90,12 @@ tidy() {
   run-clang-tidy-14 -p build/clang -j "$jobs" -quiet \
     "^$PWD/(platform|app|frame|thread|clipboard|profile|diag|examples|tools|bench)/"
   local status=$?
-  if grep -qE '^/.*: (warning|error):' "$logs/clang-tidy.log"; then
-    grep -cE '^/.*: (warning|error):' "$logs/clang-tidy.log" | sed 's/$/ findings/'
+  # Findings come coloured; the colour codes are dropped before they are counted.
+  local findings
+  findings=$(sed 's/\x1b\[[0-9;]*m//g' "$logs/clang-tidy.log" | grep -E '^/.*: (warning|error):')
+  if [ -n "$findings" ]; then
+    echo "$findings"
+    echo "$(grep -c . <<<"$findings") findings"
     return 1
   fi
   ((status == 0)) && echo "clang-tidy: no findings"

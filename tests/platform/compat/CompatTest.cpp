@@ -1,5 +1,6 @@
 // Compiled as ported code is: through the compatibility headers, with the unsuffixed Win32
 // names and the diagnostic macros of a debug build.
+#include <afxmt.h>
 #include <afxtempl.h>
 #include <afxwin.h>
 #include <tchar.h>
@@ -7,6 +8,7 @@
 #include "tests/support/PlatformTest.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -95,8 +97,8 @@ TEST_F(Compat, WindowsWithoutAClassNameGetTheFrameworksDefaultClass) {
     EXPECT_EQ(wc.lpfnWndProc, AfxGetAfxWndProc());
 
     CWnd wnd;
-    ASSERT_TRUE(wnd.CreateEx(0, nullptr, _T("plain"), WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr,
-                             nullptr));
+    ASSERT_TRUE(
+        wnd.CreateEx(0, nullptr, _T("plain"), WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
     TCHAR name[64];
     ASSERT_GT(GetClassName(wnd.m_hWnd, name, _countof(name)), 0);
     EXPECT_STREQ(name, first);
@@ -281,6 +283,35 @@ CATCH(CFileException, e) {
 }
 END_CATCH
 EXPECT_EQ(result, CFileException::fileNotFound);
+}
+
+TEST_F(Compat, SingleLocksSerialiseThreadsOnACriticalSection) {
+    CCriticalSection section;
+    long count = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                CSingleLock lock(&section, TRUE);
+                long seen = count;
+                std::this_thread::yield();
+                count = seen + 1;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(count, 2000);
+
+    CSingleLock held(&section);
+    EXPECT_FALSE(held.IsLocked());
+    EXPECT_TRUE(held.Lock());
+    EXPECT_TRUE(held.IsLocked());
+    EXPECT_TRUE(held.Unlock());
+    EXPECT_FALSE(held.IsLocked());
+    EXPECT_FALSE(held.Unlock());
+    CSingleLock none(nullptr, TRUE);
+    EXPECT_FALSE(none.IsLocked());
 }
 
 TEST_F(Compat, StandardIdentifiersHaveTheirUsualValues) {

@@ -394,6 +394,12 @@ TEST_F(GtkDisplayTest, TextCrossesTheClipboardToAndFromAnotherXClient) {
     XclipServer server(in);
     ASSERT_TRUE(server.started());
     EXPECT_TRUE(pumpUntil([&] { return clipboardText(hwnd) == "copied elsewhere"; }));
+
+    // Emptied here, the clipboard no longer answers the other program's text.
+    ASSERT_TRUE(OpenClipboard(hwnd));
+    EmptyClipboard();
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_TRUE(pumpUntil([&] { return clipboardText(hwnd).empty(); }));
 }
 
 TEST_F(GtkDisplayTest, AMessageBoxIsAModalDialogThatAnswersTheButtonPressed) {
