@@ -123,6 +123,14 @@ bool postEntries(const std::shared_ptr<ThreadQueue>& queue, std::vector<QueueEnt
         if (!entry.msg.time)
             entry.msg.time = now;
         entry.seq = queue->nextSeq++;
+        // Moves pile up faster than a busy thread takes them: only the latest position counts.
+        if (entry.coalesces && !queue->posted.empty()) {
+            QueueEntry& last = queue->posted.back();
+            if (last.coalesces && !last.cooking && last.msg.hwnd == entry.msg.hwnd) {
+                last = std::move(entry);
+                continue;
+            }
+        }
         queue->posted.push_back(std::move(entry));
     }
     queue->signal();

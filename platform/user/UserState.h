@@ -48,6 +48,8 @@ struct QueueEntry {
     std::function<void()> action;
     std::function<bool(MSG&)> cook;
     bool cooking = false;
+    // A pointer move that a later move to the same window, right behind it, replaces.
+    bool coalesces = false;
     std::uint64_t seq = 0;
 };
 
