@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the demo and runs it: interactive on a terminal, a scripted tour otherwise.
+# Builds the demo and runs it: its window when a display is reachable (WAYLAND_DISPLAY or
+# DISPLAY); without one, interactive on a terminal and a scripted tour otherwise. --tour runs
+# the tour in any case, on screen when there is a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libspdlog-dev clang-tidy pkg-config
           libcairo2-dev libpango1.0-dev fonts-dejavu-core libgtk-4-dev
-          xvfb xauth xdotool xclip imagemagick doxygen dpkg-dev file qtbase5-dev strace)
+          xvfb xauth xdotool xclip imagemagick libxtst-dev doxygen dpkg-dev file qtbase5-dev strace)
 
 missing=()
 for p in "${packages[@]}"; do

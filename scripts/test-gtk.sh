@@ -12,20 +12,25 @@ command -v Xvfb >/dev/null || { echo "test-gtk: Xvfb is missing (scripts/setup.s
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 
-number=""
+# A free display number; another Xvfb may take the same one meanwhile, so try the next then.
+xvfb=""
 for n in $(seq 90 199); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then number=$n; break; fi
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+    xvfb=$pid number=$n
+    break
+  fi
+  kill "$pid" 2>/dev/null || true
 done
-[ -n "$number" ] || { echo "test-gtk: no free X display number" >&2; exit 1; }
-
-Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+[ -n "$xvfb" ] || { echo "test-gtk: Xvfb did not start on any free display" >&2; exit 1; }
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X$number" ] && break
-  kill -0 "$xvfb" 2>/dev/null || { echo "test-gtk: Xvfb did not start on :$number" >&2; exit 1; }
-  sleep 0.05
-done
 
 export DISPLAY=":$number" AFXKIT_TEST_DISPLAY=1 GSK_RENDERER=cairo
 unset WAYLAND_DISPLAY

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the dev and asan presets run the whole suite, tsan runs the tests
 # of threads, trace, clipboard, profiles and the application loop, a Clang build proves the tree
-# builds warning-free there, the installed package and the Debian packages build and run a
-# consumer program, clang-tidy finds nothing in the code that ships, the parsers are fuzzed, and
+# builds warning-free there, the GTK backend's tests run on an X server of their own, the
+# installed package and the Debian packages build and run a consumer program, clang-tidy finds
+# nothing in the code that ships, the INI reader and the resource-script parser are fuzzed, and
 # the API reference is made without a warning.
 #
 # Each step prints one heading line and its summary; its full output goes to build/logs/<step>.log,
@@ -89,8 +90,12 @@ tidy() {
   run-clang-tidy-14 -p build/clang -j "$jobs" -quiet \
     "^$PWD/(platform|app|frame|thread|clipboard|profile|diag|examples|tools|bench)/"
   local status=$?
-  if grep -qE '^/.*: (warning|error):' "$logs/clang-tidy.log"; then
-    grep -cE '^/.*: (warning|error):' "$logs/clang-tidy.log" | sed 's/$/ findings/'
+  # Findings come coloured; the colour codes are dropped before they are counted.
+  local findings
+  findings=$(sed 's/\x1b\[[0-9;]*m//g' "$logs/clang-tidy.log" | grep -E '^/.*: (warning|error):')
+  if [ -n "$findings" ]; then
+    echo "$findings"
+    echo "$(grep -c . <<<"$findings") findings"
     return 1
   fi
   ((status == 0)) && echo "clang-tidy: no findings"
@@ -113,10 +118,13 @@ fuzz_ini() {
 
 step setup scripts/setup.sh
 step dev preset dev
+# The GTK backend's tests on an X server of their own (they skip in the presets' runs).
+step gtk scripts/test-gtk.sh
 parallel_presets asan tsan clang
 step package scripts/check-package.sh
 step clang-tidy tidy
 step fuzz-ini fuzz_ini
+step fuzz-rc scripts/fuzz-rc.sh
 # The API reference: every public class and function documented, no Doxygen warning.
 step docs cmake --build --preset dev --target docs
 

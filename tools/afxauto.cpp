@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
         return words.size() == 1 ? list() : usage("list takes no arguments");
     Objects objects;
     std::vector<std::string> call;
-    words.push_back(",");
+    words.emplace_back(",");
     for (const std::string& w : words) {
         if (w != ",") {
             call.push_back(w);

@@ -1,18 +1,15 @@
 // Frames: one command routed view -> frame -> application through maps of 5 and of 500
 // entries, and AddView, BackView and ForwardView on histories of 10 and of 10,000 views. The
-// cost of one operation must not grow with the maps or the history; the program prints the
-// ratio of each pair, the median of several rounds (about 1 when flat).
+// cost of one operation must not grow with the maps or the history. Each pair is measured in
+// rounds, its two cases back to back in each, and the program prints the median of the rounds'
+// ratios (about 1 when flat).
 #include "app/AFXApp.h"
+#include "bench/Rounds.h"
 #include "frame/AFXFrame.h"
 #include "platform/Win32.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <memory>
-#include <string>
+#include <cstdlib>
 
 namespace {
 
@@ -85,26 +82,31 @@ BEGIN_MESSAGE_MAP(LargeApp, AFXApp)
 END_MESSAGE_MAP()
 // clang-format on
 
-template <class App> void routeCommand(benchmark::State& state, UINT id) {
+using afx::bench::compareInRounds;
+using afx::bench::nanosPerCall;
+using afx::bench::Ratio;
+
+constexpr int kRounds = 9;
+
+// Nanoseconds per command routed from a frame to the application. The process has one
+// application at a time, so each measurement makes its own (and its maps are indexed by then).
+template <class App> double routeCommand(UINT id) {
     App app;
     AFXFrame* frame = app.GetFrame(nullptr, true);
-    if (frame == nullptr) {
-        state.SkipWithError("no frame");
-        return;
-    }
-    frame->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); // map indexes are built on first use
-    for (auto _ : state)
-        benchmark::DoNotOptimize(frame->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr));
+    if (frame == nullptr)
+        std::abort();
+    frame->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+    double ns = nanosPerCall(
+        [&](long n) {
+            for (long i = 0; i < n; ++i)
+                frame->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+        },
+        1'000'000);
     if (app.hits == 0)
-        state.SkipWithError("the command never reached the application");
+        std::abort(); // the command never reached the application
+    app.FlushFrames();
     app.ExitInstance();
-}
-
-void BM_Route5(benchmark::State& state) {
-    routeCommand<SmallApp>(state, kRoutedSmall);
-}
-void BM_Route500(benchmark::State& state) {
-    routeCommand<LargeApp>(state, kRoutedLarge);
+    return ns;
 }
 
 // A registered frame whose history holds n views.
@@ -118,76 +120,58 @@ AFXFrame* frameWithHistory(AFXApp& app, int n) {
 }
 
 // One AddView in the middle of the history's end: from the next-to-last view, a new view
-// replaces the last one; a BackView returns to where the next round starts.
-void BM_AddView(benchmark::State& state) {
-    SmallApp app;
-    const int n = int(state.range(0));
-    AFXFrame* frame = frameWithHistory(app, n);
-    if (frame == nullptr) {
-        state.SkipWithError("no frame");
-        return;
-    }
-    frame->SetView(n - 2);
-    for (auto _ : state) {
-        frame->AddView(new BenchView(frame), -1);
-        frame->BackView();
-    }
-    if (frame->GetViewCount() != n)
-        state.SkipWithError("the history changed size");
-    app.ExitInstance();
+// replaces the last one; a BackView returns to where the next call starts.
+double addView(AFXFrame* frame) {
+    frame->SetView(frame->GetViewCount() - 2);
+    return nanosPerCall(
+        [&](long n) {
+            for (long i = 0; i < n; ++i) {
+                frame->AddView(new BenchView(frame), -1);
+                frame->BackView();
+            }
+        },
+        100'000);
 }
 
 // A BackView and a ForwardView in the middle of the history.
-void BM_BackForward(benchmark::State& state) {
-    SmallApp app;
-    const int n = int(state.range(0));
-    AFXFrame* frame = frameWithHistory(app, n);
-    if (frame == nullptr) {
-        state.SkipWithError("no frame");
-        return;
-    }
-    frame->SetView(n / 2);
-    for (auto _ : state) {
-        frame->BackView();
-        frame->ForwardView();
-    }
-    app.ExitInstance();
+double backForward(AFXFrame* frame) {
+    frame->SetView(frame->GetViewCount() / 2);
+    return nanosPerCall(
+        [&](long n) {
+            for (long i = 0; i < n; ++i) {
+                frame->BackView();
+                frame->ForwardView();
+            }
+        },
+        200'000);
 }
 
-constexpr int kRepetitions = 7;
+void routing() {
+    compareInRounds(
+        "route view->frame->application, 500-entry maps / 5-entry maps", kRounds,
+        [] { return routeCommand<LargeApp>(kRoutedLarge); },
+        [] { return routeCommand<SmallApp>(kRoutedSmall); }, Ratio::Cost);
+}
 
-BENCHMARK(BM_Route5)->Repetitions(kRepetitions);
-BENCHMARK(BM_Route500)->Repetitions(kRepetitions);
-BENCHMARK(BM_AddView)->Arg(10)->Arg(10000)->Repetitions(kRepetitions);
-BENCHMARK(BM_BackForward)->Arg(10)->Arg(10000)->Repetitions(kRepetitions);
-
-// Keeps the median of every benchmark's rounds, by name without the repetition suffix.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name != "median")
-                continue;
-            std::string name = run.run_name.function_name;
-            if (!run.run_name.args.empty())
-                name += "/" + run.run_name.args;
-            medians[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
-void printRatio(const MedianReporter& r, const char* what, const std::string& large,
-                const std::string& small) {
-    auto l = r.medians.find(large);
-    auto s = r.medians.find(small);
-    if (l == r.medians.end() || s == r.medians.end() || s->second <= 0) {
-        std::printf("%s: not measured\n", what);
+void histories() {
+    SmallApp app;
+    AFXFrame* shortHistory = frameWithHistory(app, 10);
+    AFXFrame* longHistory = frameWithHistory(app, 10'000);
+    if (!shortHistory || !longHistory) {
+        std::printf("histories: no frame\n");
         return;
     }
-    std::printf("%s: %.2f (%.1f ns / %.1f ns)\n", what, l->second / s->second, l->second,
-                s->second);
+    compareInRounds(
+        "AddView, 10000 views / 10 views", kRounds, [&] { return addView(longHistory); },
+        [&] { return addView(shortHistory); }, Ratio::Cost);
+    compareInRounds(
+        "BackView+ForwardView, 10000 views / 10 views", kRounds,
+        [&] { return backForward(longHistory); }, [&] { return backForward(shortHistory); },
+        Ratio::Cost);
+    if (shortHistory->GetViewCount() != 10 || longHistory->GetViewCount() != 10'000)
+        std::printf("  (a history changed size)\n");
+    app.FlushFrames();
+    app.ExitInstance();
 }
 
 } // namespace
@@ -198,16 +182,9 @@ AFX_RESOURCES(r) {
     r.accelerators(IDR_FRAME, {{FVIRTKEY | FCONTROL, 'Q', ID_APP_EXIT}});
 }
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("\nmedian of %d rounds, large / small (about 1 when flat):\n", kRepetitions);
-    printRatio(reporter, "route view->frame->application, 500-entry maps / 5-entry maps",
-               "BM_Route500", "BM_Route5");
-    printRatio(reporter, "AddView, 10000 views / 10 views", "BM_AddView/10000", "BM_AddView/10");
-    printRatio(reporter, "BackView+ForwardView, 10000 views / 10 views", "BM_BackForward/10000",
-               "BM_BackForward/10");
+int main() {
+    std::printf("large / small, median of the rounds' ratios (about 1 when flat)\n");
+    routing();
+    histories();
     return 0;
 }

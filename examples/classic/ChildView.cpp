@@ -7,6 +7,10 @@
 #define new DEBUG_NEW
 #endif
 
+BEGIN_MESSAGE_MAP(CInfoView, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 CInfoView::CInfoView() {}
 
 CInfoView::~CInfoView() {}
@@ -19,8 +23,20 @@ BOOL CInfoView::CreateView(LPCTSTR lpszName, CWnd* pParentWnd, UINT nID) {
 
 void CInfoView::SetText(LPCTSTR lpszText) {
     m_strText = lpszText;
-    if (GetSafeHwnd() != NULL)
+    if (GetSafeHwnd() != NULL) {
         SetWindowText(m_strText);
+        Invalidate();
+    }
+}
+
+void CInfoView::OnPaint() {
+    CPaintDC dc(this); // device context for painting
+    ++m_nPaints;
+    CRect rect;
+    GetClientRect(&rect);
+    dc.FillSolidRect(&rect, RGB(255, 255, 255));
+    dc.SetTextColor(RGB(0, 0, 128));
+    dc.DrawText(m_strText, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void CClockView::Tick(const CTime& time) {

@@ -12,10 +12,17 @@ public:
     void SetText(LPCTSTR lpszText);
     const CString& GetText() const { return m_strText; }
     const CString& GetName() const { return m_strName; }
+    int GetPaintCount() const { return m_nPaints; }
 
 protected:
     CString m_strName;
     CString m_strText;
+    int m_nPaints = 0;
+
+    // Generated message map functions
+protected:
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
 };
 
 // The clock: the time of day, set by the frame's timer.

@@ -324,9 +324,9 @@ void CMainFrame::TourStep() {
         _tprintf(_T("clipboard: pasted, counter %d\n"), m_wndCounter.GetCount());
         {
             MSG msg = {m_hWnd, WM_KEYDOWN, VK_F5, 0, 0, {0, 0}};
-            _tprintf(_T("accelerator: F5 %s\n"),
-                     TranslateAccelerator(m_hWnd, m_hAccelTable, &msg) ? _T("starts the work")
-                                                                      : _T("was not translated"));
+            _tprintf(_T("accelerator: F5 %s\n"), TranslateAccelerator(m_hWnd, m_hAccelTable, &msg)
+                                                     ? _T("starts the work")
+                                                     : _T("was not translated"));
         }
         break;
     case 6:
@@ -348,6 +348,8 @@ void CMainFrame::TourStep() {
         PostMessage(WM_COMMAND, ID_VIEW_LOG);
         break;
     case 9: {
+        _tprintf(_T("paint: the Log view %s\n"),
+                 m_wndLog.GetPaintCount() > 0 ? _T("painted its text") : _T("never painted"));
         _tprintf(_T("log: %d lines\n"), (int)m_wndLog.GetLineCount());
         const CStringList& lines = m_wndLog.GetLines();
         for (POSITION pos = lines.GetHeadPosition(); pos != NULL;)

@@ -94,8 +94,9 @@ public:
     }
     // The cursor over the process's windows, by its stock name ("arrow", "wait", ...).
     virtual void setCursor(const char* /*name*/) {}
-    // The desktop's clipboard: offers text there (false when there is none), and answers the
-    // text another program put there (false when there is none or no text).
+    // The desktop's clipboard: offers text there (false when there is none; empty text offers
+    // nothing, but takes the clipboard from the program that had it), and answers the text
+    // another program put there (false when there is none or no text).
     virtual bool offerClipboardText(const std::string& /*text*/) { return false; }
     virtual bool desktopClipboardText(std::string& /*text*/) { return false; }
 };

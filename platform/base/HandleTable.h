@@ -11,9 +11,12 @@
 
 #include "platform/base/Types.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -81,29 +84,46 @@ inline bool handleHasKind(const void* handle, HandleKind kind) {
 // A table of objects of one type, addressed by handle. Objects are held by shared_ptr: a lookup
 // returns a strong reference, so an object stays usable by a caller that found it even if
 // another thread retires its handle meanwhile. Thread-safe.
+//
+// Each entry may carry an owner tag (for windows, the queue of the thread that owns them).
+// findOwned answers without a lock or a reference count, for callers that rely on only the
+// owner ever retiring its handles: the slots live in pages that never move, and a slot's
+// generation is read before and after its object, so a lookup racing a retirement or a reuse of
+// the slot sees the generation change and answers null.
 template <class T> class HandleTable {
 public:
     explicit HandleTable(HandleKind kind) : kind_(kind) {}
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
+    ~HandleTable() {
+        for (auto& page : pages_)
+            delete[] page.load(std::memory_order_relaxed);
+    }
 
     // Enters an object and returns its new handle value.
-    template <class H = HANDLE> H insert(std::shared_ptr<T> object) {
+    template <class H = HANDLE> H insert(std::shared_ptr<T> object, const void* owner = nullptr) {
         std::lock_guard lock(mutex_);
         std::uint32_t index;
         if (!free_.empty()) {
             index = free_.back();
             free_.pop_back();
         } else {
-            index = std::uint32_t(slots_.size());
-            slots_.push_back(Slot{});
+            index = size_;
+            if (index >= kPageSize * kMaxPages)
+                throw std::bad_alloc();
+            auto& page = pages_[index / kPageSize];
+            if (!page.load(std::memory_order_relaxed))
+                page.store(new Slot[kPageSize], std::memory_order_release);
+            ++size_;
         }
-        Slot& slot = slots_[index];
+        Slot& slot = slotAt(index);
+        slot.raw.store(object.get(), std::memory_order_release);
+        slot.owner.store(owner, std::memory_order_release);
         slot.object = std::move(object);
         ++live_;
         detail::adjustLiveCount(kind_, +1);
-        return reinterpret_cast<H>(
-            static_cast<std::uintptr_t>(detail::encodeHandle(kind_, index, slot.generation)));
+        return reinterpret_cast<H>(static_cast<std::uintptr_t>(
+            detail::encodeHandle(kind_, index, slot.generation.load(std::memory_order_relaxed))));
     }
 
     // The object a handle names, or null for a handle this table did not issue or has retired.
@@ -111,6 +131,26 @@ public:
         std::lock_guard lock(mutex_);
         const Slot* slot = slotFor(handle);
         return slot ? slot->object : nullptr;
+    }
+
+    // The object a handle names if it is live and was entered with this owner tag, else null;
+    // lock-free. The object stays alive only as long as nothing retires its handle, so only the
+    // owner, which alone retires its handles, may use what this answers.
+    T* findOwned(const void* handle, const void* owner) const {
+        auto d = detail::decodeHandle(handle);
+        if (!d.valid || d.kind != kind_ || d.index >= kPageSize * kMaxPages || !owner)
+            return nullptr;
+        const Slot* page = pages_[d.index / kPageSize].load(std::memory_order_acquire);
+        if (!page)
+            return nullptr;
+        const Slot& slot = page[d.index % kPageSize];
+        if (slot.generation.load(std::memory_order_acquire) != d.generation)
+            return nullptr;
+        T* object = slot.raw.load(std::memory_order_acquire);
+        const void* tag = slot.owner.load(std::memory_order_acquire);
+        if (slot.generation.load(std::memory_order_acquire) != d.generation || tag != owner)
+            return nullptr;
+        return object;
     }
 
     bool contains(const void* handle) const {
@@ -126,10 +166,16 @@ public:
         Slot* slot = const_cast<Slot*>(slotFor(handle));
         if (!slot)
             return nullptr;
+        // The generation changes first, so that a lock-free lookup that still reads the old
+        // object sees the change when it checks again.
+        std::uint32_t generation = slot->generation.load(std::memory_order_relaxed);
+        slot->generation.store((generation % detail::kGenerationMask) + 1,
+                               std::memory_order_release);
+        slot->raw.store(nullptr, std::memory_order_release);
+        slot->owner.store(nullptr, std::memory_order_release);
         std::shared_ptr<T> object = std::move(slot->object);
         slot->object.reset();
-        slot->generation = (slot->generation % detail::kGenerationMask) + 1;
-        free_.push_back(std::uint32_t(slot - slots_.data()));
+        free_.push_back(indexOf(handle));
         --live_;
         detail::adjustLiveCount(kind_, -1);
         return object;
@@ -140,11 +186,13 @@ public:
         std::lock_guard lock(mutex_);
         std::vector<std::pair<H, std::shared_ptr<T>>> out;
         out.reserve(live_);
-        for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-            if (slots_[i].object) {
-                out.emplace_back(reinterpret_cast<H>(static_cast<std::uintptr_t>(
-                                     detail::encodeHandle(kind_, i, slots_[i].generation))),
-                                 slots_[i].object);
+        for (std::uint32_t i = 0; i < size_; ++i) {
+            const Slot& slot = slotAt(i);
+            if (slot.object) {
+                out.emplace_back(
+                    reinterpret_cast<H>(static_cast<std::uintptr_t>(detail::encodeHandle(
+                        kind_, i, slot.generation.load(std::memory_order_relaxed)))),
+                    slot.object);
             }
         }
         return out;
@@ -158,24 +206,37 @@ public:
     HandleKind kind() const { return kind_; }
 
 private:
+    // Pages of slots, made as the table grows and never moved or freed while it lives.
+    static constexpr std::uint32_t kPageSize = 1024;
+    static constexpr std::uint32_t kMaxPages = 4096;
+
     struct Slot {
-        std::shared_ptr<T> object;
-        std::uint32_t generation = 1;
+        std::shared_ptr<T> object; // guarded by the mutex
+        std::atomic<T*> raw{nullptr};
+        std::atomic<const void*> owner{nullptr};
+        std::atomic<std::uint32_t> generation{1};
     };
+
+    Slot& slotAt(std::uint32_t index) const {
+        return pages_[index / kPageSize].load(std::memory_order_relaxed)[index % kPageSize];
+    }
+
+    static std::uint32_t indexOf(const void* handle) { return detail::decodeHandle(handle).index; }
 
     const Slot* slotFor(const void* handle) const {
         auto d = detail::decodeHandle(handle);
-        if (!d.valid || d.kind != kind_ || d.index >= slots_.size())
+        if (!d.valid || d.kind != kind_ || d.index >= size_)
             return nullptr;
-        const Slot& slot = slots_[d.index];
-        if (!slot.object || slot.generation != d.generation)
+        const Slot& slot = slotAt(d.index);
+        if (!slot.object || slot.generation.load(std::memory_order_relaxed) != d.generation)
             return nullptr;
         return &slot;
     }
 
     const HandleKind kind_;
     mutable std::mutex mutex_;
-    std::vector<Slot> slots_;
+    std::array<std::atomic<Slot*>, kMaxPages> pages_{};
+    std::uint32_t size_ = 0; // slots made so far
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
 };

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace afx::platform {
@@ -241,7 +242,8 @@ std::wstring wideFromUtf8(const std::string& text) {
 std::string utf8FromWide(const OLECHAR* text, std::size_t length) {
     std::string out;
     for (std::size_t i = 0; i < length; ++i) {
-        auto c = std::uint32_t(text[i]);
+        // Through the unsigned type: a wide character is never sign-extended.
+        auto c = std::uint32_t(static_cast<std::make_unsigned_t<OLECHAR>>(text[i]));
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;
         if (c < 0x80) {
@@ -338,10 +340,11 @@ HRESULT WINAPI GetActiveObject(REFCLSID rclsid, void*, IUnknown** ppunk) {
         return E_POINTER;
     *ppunk = nullptr;
     auto records = activeObjects();
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        if (it->clsid != rclsid)
+    std::reverse(records.begin(), records.end()); // the newest registration first
+    for (const auto& record : records) {
+        if (record.clsid != rclsid)
             continue;
-        HRESULT hr = getActiveObject(*it, ppunk);
+        HRESULT hr = getActiveObject(record, ppunk);
         if (hr != MK_E_UNAVAILABLE)
             return hr;
     }

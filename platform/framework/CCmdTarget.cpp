@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <shared_mutex>
-#include <unordered_map>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
@@ -21,73 +19,93 @@ struct MsgKey {
     bool operator==(const MsgKey&) const = default;
 };
 
-struct MsgKeyHash {
-    std::size_t operator()(const MsgKey& k) const {
-        std::uint64_t h = (std::uint64_t(k.message) << 32) ^ (std::uint64_t(k.code) << 16) ^ k.id;
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-        return std::size_t(h);
-    }
-};
-
-// Lookups of keys that no map knows are cached too, up to this many per map; past it they
-// are still answered in time proportional to the depth of the chain, never to its size.
-constexpr std::size_t kMaxCachedKeys = 4096;
-
 std::mutex& indexBuildMutex() {
     static std::mutex m;
     return m;
 }
 
+// Fibonacci hashing: one multiplication, and the table takes the product's top bits.
+std::uint64_t hashKey(const MsgKey& k) {
+    std::uint64_t h = (std::uint64_t(k.message) << 32) ^ (std::uint64_t(k.code) << 16) ^ k.id;
+    return h * 0x9E3779B97F4A7C15ull;
+}
+
 } // namespace
 
-// The per-map index: the map's own entries by key, and the resolution of keys through the
-// whole base chain, starting at this map.
+// The resolution of every key through a map and its whole base chain, built on the map's first
+// lookup and never changed after: lookups read it without a lock. An entry of a more derived
+// map wins over its bases; within one map the first entry in table order wins, a range
+// included. Exact keys sit in an open-addressed table; ranges, rare, are scanned.
 class MsgMapIndex {
 public:
     explicit MsgMapIndex(const AFX_MSGMAP* map) {
-        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e && e->pfnThunk; ++e) {
-            if (e->nID != e->nLastID) {
-                ranges_.push_back(e);
-                continue;
+        std::vector<Candidate> exact;
+        std::uint32_t depth = 0;
+        for (const AFX_MSGMAP* m = map; m; m = m->pfnGetBaseMap ? m->pfnGetBaseMap() : nullptr) {
+            for (const AFX_MSGMAP_ENTRY* e = m->lpEntries; e && e->pfnThunk; ++e) {
+                if (e->nID != e->nLastID)
+                    ranges_.push_back(Candidate{MsgKey{e->nMessage, e->nCode, e->nID}, e, depth});
+                else
+                    exact.push_back(Candidate{MsgKey{e->nMessage, e->nCode, e->nID}, e, depth});
             }
-            own_.try_emplace(MsgKey{e->nMessage, e->nCode, e->nID}, e);
+            ++depth;
+        }
+        std::size_t capacity = 8;
+        shift_ = 61;
+        while (capacity < exact.size() * 2) {
+            capacity *= 2;
+            --shift_;
+        }
+        slots_.resize(capacity);
+        mask_ = capacity - 1;
+        // The chain is walked most derived first and each table in order, so the first
+        // candidate for a key is the one that wins.
+        for (const Candidate& c : exact) {
+            std::size_t i = slotOf(c.key);
+            while (slots_[i].entry && !(slots_[i].key == c.key))
+                i = (i + 1) & mask_;
+            if (!slots_[i].entry)
+                slots_[i] = c;
         }
     }
 
-    // The first entry of the map's own table for the key, in table order.
-    const AFX_MSGMAP_ENTRY* findOwn(const MsgKey& key) const {
-        const AFX_MSGMAP_ENTRY* best = nullptr;
-        if (auto it = own_.find(key); it != own_.end())
-            best = it->second;
-        for (const AFX_MSGMAP_ENTRY* e : ranges_) {
-            if (best && e > best)
-                break;
-            if (e->nMessage == key.message && e->nCode == key.code && key.id >= e->nID &&
-                key.id <= e->nLastID) {
-                best = e;
+    const AFX_MSGMAP_ENTRY* resolve(const MsgKey& key) const {
+        const Candidate* best = nullptr;
+        for (std::size_t i = slotOf(key); slots_[i].entry; i = (i + 1) & mask_) {
+            if (slots_[i].key == key) {
+                best = &slots_[i];
                 break;
             }
         }
-        return best;
+        for (const Candidate& r : ranges_) {
+            if (best &&
+                (r.depth > best->depth || (r.depth == best->depth && r.entry > best->entry)))
+                break;
+            if (r.key.message == key.message && r.key.code == key.code && key.id >= r.key.id &&
+                key.id <= r.entry->nLastID)
+                return r.entry;
+        }
+        return best ? best->entry : nullptr;
     }
-
-    const AFX_MSGMAP_ENTRY* resolve(const AFX_MSGMAP* map, const MsgKey& key);
 
 private:
-    std::unordered_map<MsgKey, const AFX_MSGMAP_ENTRY*, MsgKeyHash> own_;
-    std::vector<const AFX_MSGMAP_ENTRY*> ranges_;
-    std::shared_mutex cacheMutex_;
-    std::unordered_map<MsgKey, const AFX_MSGMAP_ENTRY*, MsgKeyHash> cache_;
+    struct Candidate {
+        MsgKey key{};
+        const AFX_MSGMAP_ENTRY* entry = nullptr;
+        std::uint32_t depth = 0;
+    };
+
+    std::size_t slotOf(const MsgKey& key) const { return std::size_t(hashKey(key) >> shift_); }
+
+    std::vector<Candidate> slots_;
+    std::size_t mask_ = 0;
+    unsigned shift_ = 61;           // 64 - log2(slots)
+    std::vector<Candidate> ranges_; // most derived first, each map's in table order
 };
 
-static MsgMapIndex& indexOf(const AFX_MSGMAP* map) {
-    MsgMapIndex* index = map->pIndex.load(std::memory_order_acquire);
-    if (index)
-        return *index;
+[[gnu::noinline]] static const MsgMapIndex& buildIndex(const AFX_MSGMAP* map) {
     std::lock_guard lock(indexBuildMutex());
-    index = map->pIndex.load(std::memory_order_relaxed);
+    MsgMapIndex* index = map->pIndex.load(std::memory_order_relaxed);
     if (!index) {
         // Maps are static tables that live as long as their module; so does their index.
         index = new MsgMapIndex(map);
@@ -96,28 +114,17 @@ static MsgMapIndex& indexOf(const AFX_MSGMAP* map) {
     return *index;
 }
 
-const AFX_MSGMAP_ENTRY* MsgMapIndex::resolve(const AFX_MSGMAP* map, const MsgKey& key) {
-    {
-        std::shared_lock lock(cacheMutex_);
-        if (auto it = cache_.find(key); it != cache_.end())
-            return it->second;
-    }
-    const AFX_MSGMAP_ENTRY* found = nullptr;
-    for (const AFX_MSGMAP* m = map; m && !found;
-         m = m->pfnGetBaseMap ? m->pfnGetBaseMap() : nullptr) {
-        found = (m == map ? *this : indexOf(m)).findOwn(key);
-    }
-    std::unique_lock lock(cacheMutex_);
-    if (cache_.size() < kMaxCachedKeys)
-        cache_.emplace(key, found);
-    return found;
+static inline const MsgMapIndex& indexOf(const AFX_MSGMAP* map) {
+    if (MsgMapIndex* index = map->pIndex.load(std::memory_order_acquire))
+        return *index;
+    return buildIndex(map);
 }
 
 static const AFX_MSGMAP_ENTRY* findMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code,
                                                 UINT id) {
     if (!map)
         return nullptr;
-    return indexOf(map).resolve(map, MsgKey{message, code, id});
+    return indexOf(map).resolve(MsgKey{message, code, id});
 }
 
 } // namespace afx::platform

@@ -5,6 +5,7 @@
 #include "platform/framework/AfxWndClass.h"
 #include "platform/framework/CDC.h"
 #include "platform/framework/CMenu.h"
+#include "platform/framework/CRgn.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/CWinThread.h"
 #include "platform/framework/ModuleState.h"
@@ -26,8 +27,18 @@ CMenu* menuFromHandle(HMENU hMenu) {
     return CMenu::FromHandle(hMenu);
 }
 
+namespace {
+// The state's address, in the static TLS block: every message reads it, and a dynamic TLS
+// lookup of the state itself would cost more than the rest of the dispatch.
+thread_local FrameworkThreadState* cachedThreadState __attribute__((tls_model("initial-exec"))) =
+    nullptr;
+} // namespace
+
 FrameworkThreadState& threadState() {
+    if (FrameworkThreadState* state = cachedThreadState)
+        return *state;
     thread_local FrameworkThreadState state;
+    cachedThreadState = &state;
     return state;
 }
 
@@ -97,9 +108,15 @@ CWnd::~CWnd() {
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
     if (!hWnd)
         return nullptr;
-    auto& map = threadState().permanentWindows;
-    auto it = map.find(hWnd);
-    return it == map.end() ? nullptr : it->second;
+    auto& state = threadState();
+    if (hWnd == state.lastWindowHandle)
+        return state.lastWindow;
+    auto it = state.permanentWindows.find(hWnd);
+    if (it == state.permanentWindows.end())
+        return nullptr;
+    state.lastWindowHandle = hWnd;
+    state.lastWindow = it->second;
+    return it->second;
 }
 
 CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
@@ -146,9 +163,13 @@ BOOL CWnd::Attach(HWND hWndNew) {
 HWND CWnd::Detach() {
     HWND h = m_hWnd;
     if (h) {
-        auto& map = threadState().permanentWindows;
-        if (auto it = map.find(h); it != map.end() && it->second == this)
-            map.erase(it);
+        auto& state = threadState();
+        if (auto it = state.permanentWindows.find(h);
+            it != state.permanentWindows.end() && it->second == this) {
+            state.permanentWindows.erase(it);
+            if (state.lastWindowHandle == h)
+                state.lastWindowHandle = nullptr;
+        }
     }
     m_hWnd = nullptr;
     return h;
@@ -241,7 +262,7 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
     state.lastSentMsg.wParam = wParam;
     state.lastSentMsg.lParam = lParam;
     LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
-    threadState().lastSentMsg = saved;
+    state.lastSentMsg = saved;
     return result;
 }
 
@@ -521,20 +542,23 @@ void CWnd::Invalidate(BOOL bErase) {
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) {
     ::InvalidateRect(m_hWnd, lpRect, bErase);
 }
-void CWnd::InvalidateRgn(HRGN hRgn, BOOL bErase) {
-    ::InvalidateRgn(m_hWnd, hRgn, bErase);
+void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase) {
+    ::InvalidateRgn(m_hWnd, pRgn ? HRGN(*pRgn) : nullptr, bErase);
 }
 void CWnd::ValidateRect(LPCRECT lpRect) {
     ::ValidateRect(m_hWnd, lpRect);
 }
-void CWnd::ValidateRgn(HRGN hRgn) {
-    ::ValidateRgn(m_hWnd, hRgn);
+void CWnd::ValidateRgn(CRgn* pRgn) {
+    ::ValidateRgn(m_hWnd, pRgn ? HRGN(*pRgn) : nullptr);
 }
 BOOL CWnd::GetUpdateRect(LPRECT lpRect, BOOL bErase) {
     return ::GetUpdateRect(m_hWnd, lpRect, bErase);
 }
-BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, HRGN hrgnUpdate, UINT flags) {
-    return ::RedrawWindow(m_hWnd, lpRectUpdate, hrgnUpdate, flags);
+int CWnd::GetUpdateRgn(CRgn* pRgn, BOOL bErase) {
+    return ::GetUpdateRgn(m_hWnd, pRgn ? HRGN(*pRgn) : nullptr, bErase);
+}
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags) {
+    return ::RedrawWindow(m_hWnd, lpRectUpdate, prgnUpdate ? HRGN(*prgnUpdate) : nullptr, flags);
 }
 
 CDC* CWnd::GetDC() {

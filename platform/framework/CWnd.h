@@ -9,6 +9,7 @@
 #include "platform/user/User.h"
 
 class CMenu;
+class CRgn;
 struct CCreateContext;
 
 class CWnd : public CCmdTarget {
@@ -62,11 +63,12 @@ public:
     void GetWindowRect(LPRECT lpRect) const;
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
-    void InvalidateRgn(HRGN hRgn, BOOL bErase = TRUE);
+    void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE);
     void ValidateRect(LPCRECT lpRect);
-    void ValidateRgn(HRGN hRgn);
+    void ValidateRgn(CRgn* pRgn);
     BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
-    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, HRGN hrgnUpdate = nullptr,
+    int GetUpdateRgn(CRgn* pRgn, BOOL bErase = FALSE);
+    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     // A DC for drawing outside OnPaint; give it back with ReleaseDC.
     CDC* GetDC();

@@ -16,6 +16,10 @@ namespace afx::platform {
 struct FrameworkThreadState {
     CWinThread* thread = nullptr;
     std::unordered_map<HWND, CWnd*> permanentWindows;
+    // The last window found in permanentWindows, which a run of messages to one window finds
+    // without the map; forgotten when its entry goes.
+    HWND lastWindowHandle = nullptr;
+    CWnd* lastWindow = nullptr;
     std::unordered_map<HWND, CWnd*> temporaryWindows; // owned
     std::unordered_map<HMENU, CMenu*> permanentMenus;
     std::unordered_map<HMENU, CMenu*> temporaryMenus; // owned

@@ -88,15 +88,17 @@ RECT normalized(int l, int t, int r, int b) {
     return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
-void addRect(cairo_t* cr, const RECT& r) {
+// Adds the visible part of a rectangle to the path.
+void addRect(const Canvas& c, const RECT& logical) {
+    RECT r = c.visible(logical);
     if (!rectEmpty(r))
-        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        cairo_rectangle(c.cr(), r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 bool fillRect(Canvas& c, const DcState& s, const RECT& r, const BrushObject& brush) {
     if (rectEmpty(r) || !setBrush(c.cr(), s, brush))
         return true;
-    addRect(c.cr(), r);
+    addRect(c, r);
     cairo_fill(c.cr());
     c.touch(r);
     return true;
@@ -184,7 +186,7 @@ private:
             return;
         setColor(c.cr(), color);
         for (const RECT& r : rects) {
-            addRect(c.cr(), r);
+            addRect(c, r);
             c.touch(r);
         }
         cairo_fill(c.cr());
@@ -459,10 +461,10 @@ int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
         const RECT& r = *lprc;
         if (rectEmpty(r) || !setBrush(c.cr(), dc.state, *brush))
             return TRUE;
-        addRect(c.cr(), {r.left, r.top, r.right, r.top + 1});
-        addRect(c.cr(), {r.left, r.bottom - 1, r.right, r.bottom});
-        addRect(c.cr(), {r.left, r.top + 1, r.left + 1, r.bottom - 1});
-        addRect(c.cr(), {r.right - 1, r.top + 1, r.right, r.bottom - 1});
+        addRect(c, {r.left, r.top, r.right, r.top + 1});
+        addRect(c, {r.left, r.bottom - 1, r.right, r.bottom});
+        addRect(c, {r.left, r.top + 1, r.left + 1, r.bottom - 1});
+        addRect(c, {r.right - 1, r.top + 1, r.right, r.bottom - 1});
         cairo_fill(c.cr());
         c.touch(r);
         return TRUE;
@@ -671,53 +673,43 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
         imageLocks[0] = std::unique_lock(si->mutex);
     }
 
-    // The source pixels, copied first so that overlapping copies within one surface work.
-    POINT so = src->toSurface(x1, y1);
-    std::vector<std::uint32_t> pixels(std::size_t(cx) * std::size_t(cy), 0);
-    RECT available{};
-    bool monochrome = false;
-    {
-        DeviceContext::Canvas sc(*src, false);
-        if (!sc.surface())
-            return TRUE;
-        available =
-            intersect(RECT{so.x, so.y, so.x + cx, so.y + cy}, RECT{0, 0, sc.width(), sc.height()});
-        monochrome =
-            src->isMemory() && src->state.bitmap.get() && src->state.bitmap->bitsPixel == 1;
-        const std::uint32_t* data = sc.pixels();
-        for (LONG yy = available.top; yy < available.bottom; ++yy)
-            for (LONG xx = available.left; xx < available.right; ++xx)
-                pixels[std::size_t(yy - so.y) * std::size_t(cx) + std::size_t(xx - so.x)] =
-                    data[std::ptrdiff_t(yy) * sc.stride() + xx] & 0x00FFFFFFu;
-    }
-    if (rectEmpty(available))
+    DeviceContext::Canvas sc(*src, false);
+    DeviceContext::Canvas dcv(*dst, false);
+    if (!sc.surface() || !dcv.drawable())
         return TRUE;
-    if (monochrome) {
+    // The part of the destination that both has source pixels and can be drawn: nothing larger
+    // is ever copied, however large the rectangle asked for.
+    POINT so = src->toSurface(x1, y1);
+    POINT d = dst->toSurface(x, y);
+    RECT dest{d.x, d.y, d.x + cx, d.y + cy};
+    RECT fromSource =
+        intersect(RECT{so.x, so.y, so.x + cx, so.y + cy}, RECT{0, 0, sc.width(), sc.height()});
+    if (rectEmpty(fromSource))
+        return TRUE;
+    RECT target =
+        intersect(intersect(dest, offset(fromSource, d.x - so.x, d.y - so.y)), bounds(dcv.clip()));
+    if (rectEmpty(target))
+        return TRUE;
+
+    // The source pixels, copied first so that overlapping copies within one surface work.
+    auto width = std::size_t(target.right - target.left);
+    std::vector<std::uint32_t> limited(width * std::size_t(target.bottom - target.top));
+    const std::uint32_t* data = sc.pixels();
+    for (LONG yy = target.top; yy < target.bottom; ++yy) {
+        const std::uint32_t* row =
+            data + std::ptrdiff_t(yy - d.y + so.y) * sc.stride() + (target.left - d.x + so.x);
+        std::uint32_t* out = limited.data() + std::size_t(yy - target.top) * width;
+        for (std::size_t k = 0; k < width; ++k)
+            out[k] = row[k] & 0x00FFFFFFu;
+    }
+    if (src->isMemory() && src->state.bitmap.get() && src->state.bitmap->bitsPixel == 1) {
         // A monochrome source paints its white in the background colour, its black in the
         // text colour.
         std::uint32_t fg = toPixel(dst->state.textColor);
         std::uint32_t bg = toPixel(dst->state.bkColor);
-        for (std::uint32_t& p : pixels)
+        for (std::uint32_t& p : limited)
             p = p ? bg : fg;
     }
-    DeviceContext::Canvas dcv(*dst, false);
-    if (!dcv.drawable())
-        return TRUE;
-    POINT d = dst->toSurface(x, y);
-    RECT dest{d.x, d.y, d.x + cx, d.y + cy};
-    // Only where the source has pixels.
-    RECT limit = offset(available, d.x - so.x, d.y - so.y);
-    std::vector<std::uint32_t> limited;
-    RECT target = intersect(dest, limit);
-    if (rectEmpty(target))
-        return TRUE;
-    limited.resize(std::size_t(target.right - target.left) *
-                   std::size_t(target.bottom - target.top));
-    for (LONG yy = target.top; yy < target.bottom; ++yy)
-        for (LONG xx = target.left; xx < target.right; ++xx)
-            limited[std::size_t(yy - target.top) * std::size_t(target.right - target.left) +
-                    std::size_t(xx - target.left)] =
-                pixels[std::size_t(yy - dest.top) * std::size_t(cx) + std::size_t(xx - dest.left)];
     applyRop(dcv, dst->state, dst->deviceOrigin(), target, code, &limited);
     POINT lo{x + (target.left - dest.left), y + (target.top - dest.top)};
     dcv.touch(

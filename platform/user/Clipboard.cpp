@@ -484,6 +484,10 @@ bool sameNameNoCase(const std::string& a, const std::string& b) {
 // of them copied stands for CF_TEXT while it is there; every other format stays here only.
 
 void offerDesktopText(const Content& content) {
+    auto text = std::find_if(content.entries.begin(), content.entries.end(),
+                             [](const Entry& e) { return e.format == CF_TEXT; });
+    if (text == content.entries.end())
+        backend().offerClipboardText({}); // emptied: no other program's text stands for it
     for (const auto& entry : content.entries) {
         if (entry.format != CF_TEXT || !entry.handle)
             continue;

@@ -257,7 +257,7 @@ void postCharactersFirst(ThreadQueue& q, const MSG& key, const std::string& byte
         entry.seq = q.nextSeq++;
         q.posted.push_front(std::move(entry));
     }
-    q.wake.notify_all();
+    q.signal();
 }
 
 } // namespace

@@ -68,6 +68,8 @@ void cookEntry(std::unique_lock<std::mutex>& lock, ThreadQueue& q, QueueEntry& e
 // the lock held.
 Fetch fetch(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& out, HWND filter, UINT min,
             UINT max, bool remove) {
+    q.changesSeen = q.changes;
+    q.lastLook = Clock::now();
     for (;;) {
         handleSentMessages(lock, q);
         bool ranSomething = false;
@@ -142,10 +144,15 @@ bool hasWork(ThreadQueue& q) {
     return paintTargetLocked(q, nullptr) || nextTimerDueLocked(q) <= Clock::now();
 }
 
-// Sleeps until the queue is notified or its next timer falls due (or the deadline passes).
-void sleepOnQueue(std::unique_lock<std::mutex>& lock, ThreadQueue& q,
+// Sleeps until the queue is notified, or the next timer the filter takes falls due, or the
+// deadline passes. A timer the filter leaves out sets no deadline, or a due one would never let
+// the thread sleep.
+void sleepOnQueue(std::unique_lock<std::mutex>& lock, ThreadQueue& q, HWND filter = nullptr,
+                  UINT min = 0, UINT max = 0,
                   Clock::time_point deadline = Clock::time_point::max()) {
-    auto until = std::min(deadline, nextTimerDueLocked(q));
+    auto timer =
+        rangeMatches(min, max, WM_TIMER) ? nextTimerDueLocked(q, filter) : Clock::time_point::max();
+    auto until = std::min(deadline, timer);
     if (until == Clock::time_point::max())
         q.wake.wait(lock);
     else
@@ -170,7 +177,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
             return lpMsg->message == WM_QUIT ? 0 : 1;
         // Everything that can give this thread work notifies its queue's condition; only timers
         // need a deadline.
-        sleepOnQueue(lock, *q);
+        sleepOnQueue(lock, *q, hWnd, wMsgFilterMin, wMsgFilterMax);
     }
 }
 
@@ -189,7 +196,25 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 }
 
 BOOL WINAPI WaitMessage() {
-    return waitMessageFor(INFINITE);
+    auto q = currentQueue();
+    std::unique_lock lock(userLock());
+    for (;;) {
+        handleSentMessages(lock, *q);
+        // Only what is new since the thread last looked: what it left in the queue then (outside
+        // a filter, say) does not end the wait, or a loop that waits would never sleep.
+        if (q->changes != q->changesSeen)
+            return TRUE;
+        auto timer = Clock::time_point::max();
+        for (const auto& t : q->timers)
+            if (t.due > q->lastLook)
+                timer = std::min(timer, t.due);
+        if (timer <= Clock::now())
+            return TRUE;
+        if (timer == Clock::time_point::max())
+            q->wake.wait(lock);
+        else
+            q->wake.wait_until(lock, timer);
+    }
 }
 
 namespace afx::platform {
@@ -204,7 +229,7 @@ BOOL waitMessageFor(DWORD timeoutMs) {
             return TRUE;
         if (Clock::now() >= deadline)
             return FALSE;
-        sleepOnQueue(lock, *q, deadline);
+        sleepOnQueue(lock, *q, nullptr, 0, 0, deadline);
     }
 }
 } // namespace afx::platform
@@ -234,6 +259,10 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
     }
     if (!lpMsg->hwnd)
         return 0;
+    if (WindowObject* own = ownWindow(lpMsg->hwnd)) {
+        WNDPROC proc = own->proc.load(std::memory_order_acquire);
+        return proc ? proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam) : 0;
+    }
     if (!IsWindow(lpMsg->hwnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -297,7 +326,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
     std::lock_guard lock(userLock());
     q->quit = true;
     q->quitCode = nExitCode;
-    q->wake.notify_all();
+    q->signal();
 }
 
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -310,6 +339,12 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         for (HWND h : targets)
             SendMessageA(h, Msg, wParam, lParam);
         return 0;
+    }
+    // The common case, a window of the calling thread, takes no lock and no reference: only
+    // this thread can destroy it, and nothing of it is touched once its procedure returns.
+    if (WindowObject* own = ownWindow(hWnd)) {
+        WNDPROC proc = own->proc.load(std::memory_order_acquire);
+        return proc ? proc(hWnd, Msg, wParam, lParam) : 0;
     }
     auto w = findWindow(hWnd);
     if (!w)
@@ -327,7 +362,12 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!w->queue->alive)
         return 0;
     w->queue->sent.push_back(sent);
+    // As signal(), but woken after the lock is let go, so that the receiver does not wake only
+    // to wait for it; the reply is looked for under the lock before any wait, so none is missed.
+    ++w->queue->changes;
+    lock.unlock();
     w->queue->wake.notify_all();
+    lock.lock();
     // While waiting, answer what others send to us, so two threads sending to each other
     // cannot deadlock.
     while (!sent->done) {

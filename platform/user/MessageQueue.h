@@ -35,6 +35,8 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int nExitCode);
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Sleeps until something new arrives for the thread after its last GetMessageA or PeekMessageA:
+// a message, input, an invalidation, a timer falling due.
 BOOL WINAPI WaitMessage();
 LONG WINAPI GetMessageTime();
 DWORD WINAPI GetQueueStatus(UINT flags);
@@ -43,7 +45,10 @@ SHORT WINAPI GetKeyState(int nVirtKey);
 
 namespace afx::platform {
 
-// Like WaitMessage, but gives up after timeoutMs milliseconds; TRUE when something arrived.
+// Waits until the calling thread's queue holds something to retrieve (a sent or posted message,
+// input, a paint or a due timer), at most timeoutMs milliseconds; TRUE when it does. Unlike
+// WaitMessage, which waits for something new since the thread last looked, what is already
+// waiting answers at once.
 BOOL waitMessageFor(DWORD timeoutMs);
 
 } // namespace afx::platform

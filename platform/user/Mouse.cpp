@@ -285,6 +285,7 @@ BOOL injectMouse(MouseKind kind, input::Button button, POINT at, HWND within, in
         QueueEntry entry;
         entry.msg = msg;
         entry.cook = [captured](MSG& m) { return cookMouse(m, captured); };
+        entry.coalesces = kind == MouseKind::Move;
         entries.push_back(std::move(entry));
         if (modifiers) {
             auto ups = modifierEntriesLocked(keys, modifiers, true);

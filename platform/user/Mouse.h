@@ -6,7 +6,8 @@
 // WM_SETCURSOR, activates an inactive window that is clicked (WM_MOUSEACTIVATE), and retrieves
 // the message with client coordinates and MK_* flags. Classes with CS_DBLCLKS get
 // WM_xBUTTONDBLCLK for a second press within the double-click time and rectangle. WM_MOUSEWHEEL
-// goes to the focus window, with screen coordinates.
+// goes to the focus window, with screen coordinates. Moves that follow each other to one window
+// before its thread takes them arrive as one WM_MOUSEMOVE at the latest position.
 #pragma once
 
 #include "platform/base/Types.h"

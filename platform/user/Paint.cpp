@@ -286,7 +286,7 @@ void redrawLocked(WindowObject& w, const UpdateRegion* region, UINT flags) {
             }
             if (flags & RDW_INTERNALPAINT)
                 w.internalPaint = true;
-            w.queue->wake.notify_all();
+            w.queue->signal();
         }
     } else if (flags & RDW_VALIDATE) {
         if (region)
@@ -297,7 +297,7 @@ void redrawLocked(WindowObject& w, const UpdateRegion* region, UINT flags) {
             w.erase = false;
     } else if (flags & RDW_INTERNALPAINT) {
         w.internalPaint = isVisibleLocked(w);
-        w.queue->wake.notify_all();
+        w.queue->signal();
     }
     if (flags & RDW_NOINTERNALPAINT)
         w.internalPaint = false;

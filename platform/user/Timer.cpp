@@ -59,7 +59,7 @@ UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
     }
     // Replacing a timer resets it: its next WM_TIMER comes a full new period from now.
     *it = TimerEntry{hWnd, nIDEvent, lpTimerFunc, elapse, Clock::now() + elapse};
-    q->wake.notify_all();
+    q->signal();
     return hWnd ? (nIDEvent ? nIDEvent : 1) : nIDEvent;
 }
 
@@ -119,10 +119,11 @@ bool takeTimerLocked(ThreadQueue& q, HWND filter, bool remove, MSG& out) {
     return true;
 }
 
-Clock::time_point nextTimerDueLocked(const ThreadQueue& q) {
+Clock::time_point nextTimerDueLocked(const ThreadQueue& q, HWND filter) {
     auto next = Clock::time_point::max();
     for (const auto& t : q.timers)
-        next = std::min(next, t.due);
+        if (messageWindowMatches(filter, t.hwnd))
+            next = std::min(next, t.due);
     return next;
 }
 

@@ -32,12 +32,13 @@ struct QueueOwner {
     ~QueueOwner() {
         if (!queue)
             return;
+        detail::callingThreadQueue = nullptr;
         std::unique_lock lock(userLock());
         queue->alive = false;
         for (auto& sent : queue->sent) {
             sent->done = true;
             sent->result = 0;
-            sent->sender->wake.notify_all();
+            sent->sender->signal();
         }
         queue->sent.clear();
         queue->posted.clear();
@@ -51,6 +52,9 @@ struct QueueOwner {
 };
 thread_local QueueOwner tlsQueue;
 } // namespace
+
+constinit thread_local ThreadQueue* detail::callingThreadQueue
+    __attribute__((tls_model("initial-exec"))) = nullptr;
 
 std::mutex& userLock() {
     return globals().lock;
@@ -72,8 +76,14 @@ std::shared_ptr<ThreadQueue> currentQueue() {
         std::lock_guard lock(globals().queuesLock);
         globals().queues[queue->threadId] = queue;
         tlsQueue.queue = queue;
+        detail::callingThreadQueue = queue.get();
     }
     return tlsQueue.queue;
+}
+
+WindowObject* ownWindow(HWND hwnd) {
+    ThreadQueue* self = currentQueueIfAny();
+    return self ? windowTable().findOwned(hwnd, self) : nullptr;
 }
 
 std::shared_ptr<ThreadQueue> queueOfThread(DWORD threadId) {
@@ -100,7 +110,7 @@ bool postEntry(const std::shared_ptr<ThreadQueue>& queue, QueueEntry entry, bool
         queue->posted.push_front(std::move(entry));
     else
         queue->posted.push_back(std::move(entry));
-    queue->wake.notify_all();
+    queue->signal();
     return true;
 }
 
@@ -113,9 +123,17 @@ bool postEntries(const std::shared_ptr<ThreadQueue>& queue, std::vector<QueueEnt
         if (!entry.msg.time)
             entry.msg.time = now;
         entry.seq = queue->nextSeq++;
+        // Moves pile up faster than a busy thread takes them: only the latest position counts.
+        if (entry.coalesces && !queue->posted.empty()) {
+            QueueEntry& last = queue->posted.back();
+            if (last.coalesces && !last.cooking && last.msg.hwnd == entry.msg.hwnd) {
+                last = std::move(entry);
+                continue;
+            }
+        }
         queue->posted.push_back(std::move(entry));
     }
-    queue->wake.notify_all();
+    queue->signal();
     return true;
 }
 
@@ -129,14 +147,14 @@ bool postAction(HWND hwnd, std::function<void()> action) {
 }
 
 LRESULT callWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (WindowObject* own = ownWindow(hwnd)) {
+        WNDPROC proc = own->proc.load(std::memory_order_acquire);
+        return proc ? proc(hwnd, message, wParam, lParam) : 0;
+    }
     auto w = windowTable().find(hwnd);
     if (!w)
         return 0;
-    WNDPROC proc;
-    {
-        std::lock_guard lock(userLock());
-        proc = w->proc;
-    }
+    WNDPROC proc = w->proc.load(std::memory_order_acquire);
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
@@ -154,14 +172,19 @@ void handleSentMessages(std::unique_lock<std::mutex>& lock, ThreadQueue& self) {
             lock.lock();
             --self.inSend;
             sent->done = true;
-            sent->sender->wake.notify_all();
+            sent->sender->signal();
             throw;
         }
         lock.lock();
         --self.inSend;
         sent->result = result;
         sent->done = true;
+        // As signal(), but woken after the lock is let go, so that the sender does not wake
+        // only to wait for it.
+        ++sent->sender->changes;
+        lock.unlock();
         sent->sender->wake.notify_all();
+        lock.lock();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/user/WindowHooks.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -47,6 +48,8 @@ struct QueueEntry {
     std::function<void()> action;
     std::function<bool(MSG&)> cook;
     bool cooking = false;
+    // A pointer move that a later move to the same window, right behind it, replaces.
+    bool coalesces = false;
     std::uint64_t seq = 0;
 };
 
@@ -62,6 +65,15 @@ struct ThreadQueue {
     DWORD threadId = 0;
     bool alive = true;
     std::condition_variable wake;
+    // Counts what may have given the thread work; WaitMessage waits for a change after the
+    // thread's last look at its queue (GetMessage, PeekMessage), as the system's does.
+    std::uint64_t changes = 0;
+    std::uint64_t changesSeen = 0;
+    Clock::time_point lastLook{};
+    void signal() {
+        ++changes;
+        wake.notify_all();
+    }
     std::deque<QueueEntry> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
     std::uint64_t nextSeq = 1;
@@ -90,7 +102,8 @@ struct WindowObject {
     HWND hwnd = nullptr;
     std::shared_ptr<ThreadQueue> queue;
     std::shared_ptr<WindowClass> cls;
-    WNDPROC proc = nullptr;
+    // Atomic so that the owner's sends read it without the lock while others subclass.
+    std::atomic<WNDPROC> proc{nullptr};
     std::string title;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -107,11 +120,13 @@ struct WindowObject {
     bool destroying = false;
     HWND lastActivePopup = nullptr;
     std::vector<HWND> children; // front to back
+    std::vector<HWND> owned;    // the top-level windows this one owns, newest first
 
     bool needsPaint() const { return internalPaint || !update.empty(); }
 };
 
 std::mutex& userLock();
+// Windows are entered with their queue as owner tag, and only their own thread retires them.
 HandleTable<WindowObject>& windowTable();
 
 // Top-level windows of the process, front to back. Guarded by userLock.
@@ -120,6 +135,20 @@ HWND& foregroundWindow();
 
 // The calling thread's queue, made on first use.
 std::shared_ptr<ThreadQueue> currentQueue();
+
+namespace detail {
+// In the static TLS block, as every send reads it.
+extern constinit thread_local ThreadQueue* callingThreadQueue
+    __attribute__((tls_model("initial-exec")));
+} // namespace detail
+// The calling thread's queue if it has made one, without a reference: the thread keeps it.
+inline ThreadQueue* currentQueueIfAny() {
+    return detail::callingThreadQueue;
+}
+// A window of the calling thread, found without a lock; null for a handle that names no window
+// or one of another thread (which the caller then looks up the ordinary way). The pointer is
+// good until the calling thread itself destroys the window.
+WindowObject* ownWindow(HWND hwnd);
 // The queue of a live thread, or null.
 std::shared_ptr<ThreadQueue> queueOfThread(DWORD threadId);
 
@@ -178,8 +207,8 @@ LRESULT defaultEraseBackground(HWND hwnd, HDC hdc);
 // The timer whose WM_TIMER is due first for the filter, made into its message; when remove is
 // set the timer is re-armed for its next period. False when none is due.
 bool takeTimerLocked(ThreadQueue& q, HWND filter, bool remove, MSG& out);
-// When the earliest timer of the queue falls due; max() when it has none.
-Clock::time_point nextTimerDueLocked(const ThreadQueue& q);
+// When the earliest timer of the queue (within a retrieval filter) falls due; max() for none.
+Clock::time_point nextTimerDueLocked(const ThreadQueue& q, HWND filter = nullptr);
 void killWindowTimersLocked(ThreadQueue& q, HWND hwnd);
 // Whether a WM_TIMER carries the procedure of a live timer of the queue.
 bool isTimerProcLocked(const ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc);

@@ -103,9 +103,14 @@ void freeWindow(HWND hwnd) {
             w->queue->focus = nullptr;
         if (foregroundWindow() == hwnd)
             foregroundWindow() = nullptr;
-        for (auto& [other, obj] : windowTable().snapshot<HWND>())
-            if (obj->lastActivePopup == hwnd)
-                obj->lastActivePopup = nullptr;
+        // Only a window's owner can name it as its last active pop-up, and only an owner
+        // lists it among its owned windows.
+        if (w->owner)
+            if (auto owner = windowTable().find(w->owner)) {
+                if (owner->lastActivePopup == hwnd)
+                    owner->lastActivePopup = nullptr;
+                eraseHandle(owner->owned, hwnd);
+            }
         if (w->cls)
             --w->cls->windows;
         windowTable().remove(hwnd);
@@ -143,11 +148,17 @@ void finishDestroyTree(HWND hwnd) {
     freeWindow(hwnd);
 }
 
+// The windows a window owns, front to back.
 std::vector<HWND> ownedWindows(HWND owner) {
-    std::vector<HWND> out;
     std::lock_guard lock(userLock());
+    auto w = windowTable().find(owner);
+    if (!w || w->owned.size() < 2)
+        return w ? w->owned : std::vector<HWND>{};
+    // Several: their order is their place in the Z order.
+    std::vector<HWND> out;
+    out.reserve(w->owned.size());
     for (HWND h : topLevelOrder())
-        if (auto w = windowTable().find(h); w && w->owner == owner)
+        if (std::find(w->owned.begin(), w->owned.end(), h) != w->owned.end())
             out.push_back(h);
     return out;
 }
@@ -161,10 +172,7 @@ void clientSize(const RECT& r, int& cx, int& cy) {
 
 WNDPROC windowProcedure(HWND hwnd) {
     auto w = windowTable().find(hwnd);
-    if (!w)
-        return nullptr;
-    std::lock_guard lock(userLock());
-    return w->proc;
+    return w ? w->proc.load(std::memory_order_acquire) : nullptr;
 }
 
 HWND nextActivationCandidate(HWND leaving) {
@@ -492,11 +500,14 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     HWND hwnd;
     {
         std::lock_guard lock(userLock());
-        hwnd = windowTable().insert<HWND>(w);
+        hwnd = windowTable().insert<HWND>(w, w->queue.get());
         w->hwnd = hwnd;
         ++w->cls->windows;
         if (auto* siblings = siblingsOf(*w))
             siblings->insert(siblings->begin(), hwnd);
+        if (w->owner)
+            if (auto owner = windowTable().find(w->owner))
+                owner->owned.insert(owner->owned.begin(), hwnd);
     }
     if (isTopLevel(*w))
         resizeWindowImage(hwnd, cx, cy);
@@ -1153,7 +1164,7 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
     std::lock_guard lock(userLock());
     switch (nIndex) {
     case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(w->proc);
+        return reinterpret_cast<LONG_PTR>(w->proc.load());
     case GWLP_USERDATA:
         return w->userData;
     case GWLP_ID:
@@ -1185,8 +1196,8 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        previous = reinterpret_cast<LONG_PTR>(w->proc);
-        w->proc = reinterpret_cast<WNDPROC>(dwNewLong);
+        previous =
+            reinterpret_cast<LONG_PTR>(w->proc.exchange(reinterpret_cast<WNDPROC>(dwNewLong)));
         return previous;
     case GWLP_USERDATA:
         previous = w->userData;

@@ -54,6 +54,7 @@ for expected in \
   'work: Start work afterwards' \
   'clock: ticked [2-9] times, shows [0-2][0-9]:[0-5][0-9]:[0-6][0-9]' \
   '  copied "Counter: 3"' \
+  'paint: the Log view painted its text' \
   'tour: done' \
   'profile: saved view 32772, counter 3 to .*/afxkit Samples/Classic.ini' \
   'Classic ending'; do

@@ -20,8 +20,10 @@ await() { # await COUNT: until the demo shows that many windows, for at most fiv
 
 await 1
 first=$(xdotool search --onlyvisible --pid "$pid" --name '^afxdemo' | head -1)
-# Without a window manager the keyboard follows the pointer.
-xdotool mousemove --window "$first" 200 150 key ctrl+n
+# No window manager hands out the focus here: give it as one would on a click.
+xdotool mousemove --window "$first" 200 150 windowfocus --sync "$first"
+sleep 0.2
+xdotool key ctrl+n
 await 2
 xdotool key alt+f
 sleep 0.3

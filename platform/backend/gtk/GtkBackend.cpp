@@ -555,6 +555,11 @@ void activeChanged(GObject* object, GParamSpec*, gpointer data) {
 }
 
 void presentForAfxkit(TopWindow& top) {
+    // The display sends no answer for a window that is active already.
+    if (gtk_window_is_active(GTK_WINDOW(top.window))) {
+        gtk_window_present(GTK_WINDOW(top.window));
+        return;
+    }
     auto& presented = shown().presented;
     presented.push_back(top.hwnd);
     // A display that never answers (no window manager to hand out focus) leaves no backlog.
@@ -1038,8 +1043,16 @@ public:
 
     bool offerClipboardText(const std::string& text) override {
         display_.post([text] {
-            gdk_clipboard_set_text(gdk_display_get_clipboard(gdk_display_get_default()),
-                                   text.c_str());
+            GdkClipboard* clipboard = gdk_display_get_clipboard(gdk_display_get_default());
+            if (!text.empty()) {
+                gdk_clipboard_set_text(clipboard, text.c_str());
+                return;
+            }
+            // No text: hold the desktop's clipboard with nothing in it, so that another
+            // program's old text no longer stands for CF_TEXT.
+            GdkContentProvider* nothing = gdk_content_provider_new_union(nullptr, 0);
+            gdk_clipboard_set_content(clipboard, nothing);
+            g_object_unref(nothing);
         });
         return true;
     }

@@ -56,17 +56,9 @@
 #define RegisterClipboardFormat RegisterClipboardFormatA
 #define TranslateAccelerator TranslateAcceleratorA
 
-// Drawing. The framework's drawing classes declare A-named twins of their members of these
-// names (CDC::TextOut, CGdiObject::GetObject...) as the window classes do.
-#define CreateFont CreateFontA
-#define CreateFontIndirect CreateFontIndirectA
-#define DrawText DrawTextA
-#define ExtTextOut ExtTextOutA
-#define GetObject GetObjectA
-#define GetTextExtentPoint32 GetTextExtentPoint32A
-#define GetTextFace GetTextFaceA
-#define GetTextMetrics GetTextMetricsA
-#define TextOut TextOutA
+// The drawing layer's names (TextOut, DrawText, CreateFont, GetObject...) are mapped by
+// platform/gdi/Gdi.h itself, for the platform's sources too, so the drawing classes' members
+// carry the A names everywhere.
 
 // Kernel objects, files, profiles, debug output, error texts.
 #define CopyFile CopyFileA

@@ -2,6 +2,7 @@
 // what a backend reports through the input API reaches the windows as Win32 would send it.
 #include "platform/Win32.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/gdi/WindowImage.h"
 #ifdef AFX_CONTRACT_GTK
 #include "platform/backend/gtk/GtkBackend.h"
 #endif
@@ -27,6 +28,9 @@ struct BackendProbe {
     virtual HWND active() = 0;
     // A display shows a popup menu nobody scripted and waits for the person.
     virtual bool showsMenus() { return false; }
+    // How many times the window's image was handed over to be presented, and the last damage;
+    // false when the backend cannot tell.
+    virtual bool presents(HWND /*top*/, unsigned& /*count*/, RECT& /*lastDamage*/) { return false; }
 };
 
 struct HeadlessProbe : BackendProbe {
@@ -44,6 +48,12 @@ struct HeadlessProbe : BackendProbe {
     bool minimized(HWND hwnd) override { return get(hwnd).minimized; }
     HMENU menu(HWND hwnd) override { return get(hwnd).menu; }
     HWND active() override { return b_->activeWindow(); }
+    bool presents(HWND top, unsigned& count, RECT& lastDamage) override {
+        auto m = get(top);
+        count = m.presents;
+        lastDamage = m.lastDamage;
+        return true;
+    }
     afx::platform::HeadlessBackend* b_;
 };
 
@@ -248,6 +258,36 @@ TEST_P(BackendContract, TheRenderingShowsEveryWindowWithItsStateAndMenu) {
               std::string::npos);
     DestroyWindow(front);
     DestroyWindow(back);
+}
+
+TEST_P(BackendContract, WhatAWindowDrawsIsPresentedWithItsDamage) {
+    HWND top = make("Painter");
+    HWND child = CreateWindowExA(0, "ContractWindow", "child", WS_CHILD | WS_VISIBLE, 20, 10, 40,
+                                 30, top, nullptr, nullptr, nullptr);
+    pump();
+    unsigned before = 0, after = 0;
+    RECT damage{};
+    bool counted = probe_->presents(top, before, damage);
+
+    HDC hdc = GetDC(child);
+    RECT spot{5, 5, 15, 10};
+    HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
+    FillRect(hdc, &spot, brush);
+    DeleteObject(brush);
+    EXPECT_EQ(ReleaseDC(child, hdc), 1);
+    afx::platform::ImageCopy copy;
+    ASSERT_TRUE(afx::platform::copyWindowImage(top, RECT{25, 15, 26, 16}, copy));
+    ASSERT_EQ(copy.pixels.size(), 1u);
+    EXPECT_EQ(copy.pixels[0], 0x0A141Eu) << "the child's point (5, 5) in its top level's image";
+    if (counted) {
+        ASSERT_TRUE(probe_->presents(top, after, damage));
+        EXPECT_EQ(after, before + 1);
+        EXPECT_EQ(damage.left, 25);
+        EXPECT_EQ(damage.top, 15);
+        EXPECT_EQ(damage.right, 35);
+        EXPECT_EQ(damage.bottom, 20);
+    }
+    DestroyWindow(top);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendContract, ::testing::ValuesIn(kBackends),

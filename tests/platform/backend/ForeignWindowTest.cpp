@@ -234,8 +234,11 @@ TEST_F(ForeignWindowTest, EachChangeOthersCanSeeIsOneRecordWrite) {
     if (!renames)
         GTEST_SKIP() << "strace cannot trace here";
     // Created and shown: one write; retitled: one (the same title again: none); minimized: one.
-    // Hidden and destroyed: none but the removal. Created and destroyed at once: none.
-    EXPECT_EQ(*renames, 3);
+    // Hidden and destroyed: none but the removal. Created and destroyed at once: none. (A
+    // machine that stalls this child for the whole quiet delay between two steps may let one
+    // quiet write through; writing every change would take six.)
+    EXPECT_GE(*renames, 3);
+    EXPECT_LE(*renames, 4);
 }
 
 TEST_F(ForeignWindowTest, AWalkListsTheDesktopOnceNotOncePerStep) {

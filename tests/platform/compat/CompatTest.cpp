@@ -1,5 +1,6 @@
 // Compiled as ported code is: through the compatibility headers, with the unsuffixed Win32
 // names and the diagnostic macros of a debug build.
+#include <afxmt.h>
 #include <afxtempl.h>
 #include <afxwin.h>
 #include <tchar.h>
@@ -7,6 +8,7 @@
 #include "tests/support/PlatformTest.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,9 +66,52 @@ TEST_F(Compat, UnsuffixedNamesReachTheirAnsiForms) {
     CString text;
     pWnd->GetWindowText(text);
     EXPECT_EQ(text, "third");
+    {
+        // Drawing members of mapped names, through their twins.
+        CClientDC dc(pWnd);
+        EXPECT_TRUE(dc.TextOut(0, 0, _T("hi"), 2));
+        TEXTMETRIC tm{};
+        EXPECT_TRUE(dc.GetTextMetrics(&tm));
+        EXPECT_GT(tm.tmHeight, 0);
+        CFont font;
+        ASSERT_TRUE(font.CreatePointFont(100, _T("Sans")));
+        LOGFONT lf{};
+        EXPECT_EQ(font.GetObject(sizeof lf, &lf), int(sizeof lf));
+        CFont copy;
+        EXPECT_TRUE(copy.CreateFontIndirect(&lf));
+    }
     EXPECT_TRUE(DestroyWindow(hWnd));
     EXPECT_TRUE(UnregisterClass(_T("CompatEcho"), wc.hInstance));
     CWnd::DeleteTempMap();
+}
+
+TEST_F(Compat, WindowsWithoutAClassNameGetTheFrameworksDefaultClass) {
+    LPCTSTR first = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW)), first);
+    LPCTSTR other = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW);
+    ASSERT_NE(other, nullptr);
+    EXPECT_STRNE(other, first);
+    WNDCLASS wc{};
+    ASSERT_TRUE(GetClassInfo(AfxGetInstanceHandle(), other, &wc));
+    EXPECT_EQ(wc.lpfnWndProc, AfxGetAfxWndProc());
+
+    CWnd wnd;
+    ASSERT_TRUE(
+        wnd.CreateEx(0, nullptr, _T("plain"), WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
+    TCHAR name[64];
+    ASSERT_GT(GetClassName(wnd.m_hWnd, name, _countof(name)), 0);
+    EXPECT_STREQ(name, first);
+    CWnd child;
+    EXPECT_TRUE(child.Create(nullptr, _T("child"), WS_CHILD, CRect(0, 0, 10, 10), &wnd, 7));
+    EXPECT_EQ(child.GetParent(), &wnd);
+    EXPECT_EQ(child.GetDlgCtrlID(), 7);
+
+    ASSERT_TRUE(wnd.OpenClipboard());
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_EQ(GetOpenClipboardWindow(), wnd.m_hWnd);
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_TRUE(wnd.DestroyWindow());
 }
 
 TEST_F(Compat, ProfileAndFileNamesWorkOnRealFiles) {
@@ -238,6 +283,35 @@ CATCH(CFileException, e) {
 }
 END_CATCH
 EXPECT_EQ(result, CFileException::fileNotFound);
+}
+
+TEST_F(Compat, SingleLocksSerialiseThreadsOnACriticalSection) {
+    CCriticalSection section;
+    long count = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                CSingleLock lock(&section, TRUE);
+                long seen = count;
+                std::this_thread::yield();
+                count = seen + 1;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(count, 2000);
+
+    CSingleLock held(&section);
+    EXPECT_FALSE(held.IsLocked());
+    EXPECT_TRUE(held.Lock());
+    EXPECT_TRUE(held.IsLocked());
+    EXPECT_TRUE(held.Unlock());
+    EXPECT_FALSE(held.IsLocked());
+    EXPECT_FALSE(held.Unlock());
+    CSingleLock none(nullptr, TRUE);
+    EXPECT_FALSE(none.IsLocked());
 }
 
 TEST_F(Compat, StandardIdentifiersHaveTheirUsualValues) {

@@ -1,6 +1,7 @@
 // A window object's painting, timers, geometry, mouse and keyboard members and message-map
 // entries, driven the way a program is: invalidation, the input API and the message loop.
 #include "platform/framework/Afx.h"
+#include "platform/framework/CRgn.h"
 #include "platform/user/Input.h"
 
 #include "tests/support/PlatformTest.h"
@@ -161,6 +162,14 @@ TEST_F(WindowInputTest, PaintingThroughTheMembers) {
     EXPECT_EQ(CRect(wnd_.painted), part);
 
     journal.clear();
+    CRgn rgn;
+    ASSERT_TRUE(rgn.CreateRectRgn(1, 2, 3, 4));
+    wnd_.InvalidateRgn(&rgn, FALSE);
+    CRgn updateRgn;
+    ASSERT_TRUE(updateRgn.CreateRectRgn(0, 0, 0, 0));
+    EXPECT_EQ(wnd_.GetUpdateRgn(&updateRgn), SIMPLEREGION);
+    EXPECT_TRUE(::EqualRgn(updateRgn, rgn));
+    wnd_.ValidateRgn(&rgn);
     wnd_.Invalidate(FALSE);
     wnd_.ValidateRect(nullptr);
     pump();

@@ -175,6 +175,30 @@ TEST_F(ShapesTest, EllipsesAndPolygonsFillInsideTheirOutline) {
     EXPECT_EQ(GetPixel(tri, 8, 8), kGreen);
     EXPECT_EQ(GetPixel(tri, 12, 12), kWhite);
     EXPECT_EQ(GetPixel(tri, 20, 0), kWhite);
+    // A five-pointed star drawn in one stroke: its middle is inside only by the winding rule.
+    HDC star = canvas(40, 40);
+    use(star, CreatePen(PS_NULL, 1, 0));
+    use(star, CreateSolidBrush(kBlue));
+    POINT points[] = {{20, 2}, {31, 36}, {2, 14}, {38, 14}, {9, 36}};
+    EXPECT_EQ(SetPolyFillMode(star, ALTERNATE), ALTERNATE);
+    Polygon(star, points, 5);
+    EXPECT_EQ(GetPixel(star, 20, 20), kWhite);
+    EXPECT_EQ(GetPixel(star, 20, 8), kBlue) << "a point is inside by either rule";
+    EXPECT_EQ(SetPolyFillMode(star, WINDING), ALTERNATE);
+    Polygon(star, points, 5);
+    EXPECT_EQ(GetPixel(star, 20, 20), kBlue);
+
+    // Rounded corners leave the box's corners outside.
+    HDC round = canvas(40, 40);
+    use(round, CreateSolidBrush(kRed));
+    ASSERT_TRUE(RoundRect(round, 0, 0, 40, 30, 16, 16));
+    EXPECT_EQ(GetPixel(round, 0, 0), kWhite);
+    EXPECT_EQ(GetPixel(round, 39, 29), kWhite);
+    EXPECT_EQ(GetPixel(round, 20, 0), kBlack);
+    EXPECT_EQ(GetPixel(round, 0, 15), kBlack);
+    EXPECT_EQ(GetPixel(round, 20, 15), kRed);
+    EXPECT_EQ(GetPixel(round, 20, 30), kWhite);
+
     // Pixels whose centres lie on the slanted edge may go either way; none lies beyond it.
     RECT triBox = boxOf(tri, 30, 30, [](COLORREF p) { return p == kGreen; });
     EXPECT_EQ(triBox.left, 0);
@@ -278,6 +302,16 @@ TEST_F(ShapesTest, BitBltCopiesExactlyAndAppliesTheRasterOperations) {
                     << std::hex << "rop " << c.rop << " at " << std::dec << x << "," << y;
             }
     }
+
+    // Only where the source has pixels: a source rectangle hanging off its bitmap, or one far
+    // larger than both bitmaps, copies just what is there.
+    HDC part = canvas(W, H, destColor);
+    ASSERT_TRUE(BitBlt(part, 5, 5, 10, 10, src, -3, -2, SRCCOPY));
+    EXPECT_EQ(GetPixel(part, 7, 6), destColor);
+    EXPECT_EQ(GetPixel(part, 8, 7), pattern[0]);
+    EXPECT_EQ(GetPixel(part, 9, 8), pattern[std::size_t(W + 1)]);
+    ASSERT_TRUE(BitBlt(part, 0, 0, 1 << 30, 1 << 30, src, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(part, W - 1, H - 1), pattern.back());
 
     // Overlapping copy within one DC moves the pixels as if through a copy.
     ASSERT_TRUE(BitBlt(src, 2, 1, W - 2, H - 1, src, 0, 0, SRCCOPY));

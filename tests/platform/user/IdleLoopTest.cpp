@@ -83,5 +83,53 @@ TEST_F(IdleLoopTest, InvalidationAndInputFromAnotherThreadWakeTheLoop) {
     EXPECT_EQ(received(WM_LBUTTONDOWN).size(), 1u);
 }
 
+TEST_F(IdleLoopTest, AFilterThatLeavesADueTimerOutStillSleeps) {
+    std::promise<pid_t> started;
+    std::atomic<HWND> window{nullptr};
+    std::thread loop([&] {
+        HWND h = CreateWindowExA(0, kClass, "filtered", 0, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+        window = h;
+        UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
+        std::this_thread::sleep_for(30ms); // the thread's timer is due from here on
+        started.set_value(pid_t(syscall(SYS_gettid)));
+        MSG msg;
+        // Only the window's messages: the due thread timer is not for this call.
+        while (GetMessageA(&msg, h, 0, 0) > 0 && msg.message != WM_USER + 6)
+            DispatchMessageA(&msg);
+        KillTimer(nullptr, timer);
+        DestroyWindow(h);
+    });
+    pid_t tid = started.get_future().get();
+    std::this_thread::sleep_for(100ms);
+    long before = threadCpuTicks(tid);
+    std::this_thread::sleep_for(1s);
+    EXPECT_LE(threadCpuTicks(tid) - before, 1) << "clock ticks used while waiting";
+    PostMessageA(window, WM_USER + 6, 0, 0);
+    loop.join();
+}
+
+TEST_F(IdleLoopTest, WaitMessageWaitsForSomethingNewSinceTheLastLook) {
+    HWND h = makeWindow("wait");
+    pump();
+    PostMessageA(h, WM_USER + 1, 0, 0);
+    EXPECT_TRUE(WaitMessage()) << "new since the last look";
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_USER + 100, WM_USER + 200, PM_REMOVE));
+    // What was left behind does not end the next wait; a message from another thread does.
+    auto start = std::chrono::steady_clock::now();
+    std::thread other([h] {
+        std::this_thread::sleep_for(50ms);
+        PostMessageA(h, WM_USER + 2, 0, 0);
+    });
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+    other.join();
+    EXPECT_TRUE(afx::platform::waitMessageFor(0)) << "both are there to retrieve";
+    pump();
+    EXPECT_EQ(received(WM_USER + 1).size(), 1u);
+    EXPECT_EQ(received(WM_USER + 2).size(), 1u);
+}
+
 } // namespace
 } // namespace afx::test

@@ -118,6 +118,20 @@ TEST_F(InputTest, ClientPointsAreHitTestedWithinTheirWindow) {
     EXPECT_FALSE(input::click(reinterpret_cast<HWND>(0x1234), POINT{1, 1}));
 }
 
+TEST_F(InputTest, MovesInARowArriveAsOneAtTheLatestPosition) {
+    for (int x = 50; x <= 60; ++x)
+        input::mouseMove(POINT{10 + x, 20 + 5});
+    input::click(POINT{10 + 70, 20 + 5});
+    input::mouseMove(POINT{10 + 80, 20 + 5});
+    input::mouseMove(POINT{10 + 90, 20 + 5});
+    pump();
+    using M = MouseMessage;
+    EXPECT_EQ(mouseMessages(), (std::vector<M>{{top_, WM_MOUSEMOVE, 60, 5, 0},
+                                               {top_, WM_LBUTTONDOWN, 70, 5, MK_LBUTTON},
+                                               {top_, WM_LBUTTONUP, 70, 5, 0},
+                                               {top_, WM_MOUSEMOVE, 90, 5, 0}}));
+}
+
 TEST_F(InputTest, TheOwningThreadHitTestsSetsTheCursorAndActivatesBeforeTheClick) {
     HWND h = clickWindow();
     SetActiveWindow(top_);

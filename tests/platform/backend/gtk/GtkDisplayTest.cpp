@@ -251,6 +251,16 @@ TEST_F(GtkDisplayTest, TheMenuBarShowsItsLabelsAndAPointerClickSendsTheItemsComm
     EXPECT_TRUE(pumpUntil([&] { return received(WM_COMMAND, 7); }));
     EXPECT_LT(indexOf(WM_EXITMENULOOP), messages_.size());
     EXPECT_TRUE(shown(hwnd).openMenu.empty());
+
+    // A changed bar shows once DrawMenuBar says so; so does a new title.
+    ModifyMenuA(bar, 1, MF_BYPOSITION | MF_STRING, 11, "&About");
+    DrawMenuBar(hwnd);
+    SetWindowTextA(hwnd, "Menus, changed");
+    EXPECT_TRUE(pumpUntil([&] {
+        auto now = shown(hwnd);
+        return now.menuBar == std::vector<std::string>{"File", "About"} &&
+               now.title == "Menus, changed";
+    }));
 }
 
 TEST_F(GtkDisplayTest, KeysAndClicksInjectedIntoTheServerArriveAsTheWindowsMessages) {
@@ -269,6 +279,12 @@ TEST_F(GtkDisplayTest, KeysAndClicksInjectedIntoTheServerArriveAsTheWindowsMessa
     run("xdotool key shift+a");
     ASSERT_TRUE(pumpUntil([&] { return received(WM_CHAR, 'A'); }));
     EXPECT_TRUE(received(WM_KEYDOWN, 'A'));
+
+    // Text that no key of the layout carries comes through the input method, as UTF-8.
+    messages_.clear();
+    run("xdotool type \xc3\xa9");
+    ASSERT_TRUE(pumpUntil([&] { return received(WM_CHAR, 0xA9); }));
+    EXPECT_TRUE(received(WM_CHAR, 0xC3));
 
     // A click at a point of the client area arrives there, in client coordinates.
     messages_.clear();
@@ -378,6 +394,12 @@ TEST_F(GtkDisplayTest, TextCrossesTheClipboardToAndFromAnotherXClient) {
     XclipServer server(in);
     ASSERT_TRUE(server.started());
     EXPECT_TRUE(pumpUntil([&] { return clipboardText(hwnd) == "copied elsewhere"; }));
+
+    // Emptied here, the clipboard no longer answers the other program's text.
+    ASSERT_TRUE(OpenClipboard(hwnd));
+    EmptyClipboard();
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_TRUE(pumpUntil([&] { return clipboardText(hwnd).empty(); }));
 }
 
 TEST_F(GtkDisplayTest, AMessageBoxIsAModalDialogThatAnswersTheButtonPressed) {
