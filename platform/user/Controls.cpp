@@ -411,6 +411,7 @@ void registerControlClasses() {
         wc.lpfnWndProc = &buttonProc;
         wc.lpszClassName = "Button";
         RegisterClassA(&wc);
+        registerEditClass();
         return true;
     }();
     (void)registered;

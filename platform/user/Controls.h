@@ -28,13 +28,30 @@
 #define BN_KILLFOCUS 7
 #define BS_TYPEMASK 0x0000000FL
 
-// Edits (selection only, for the dialog manager's focus handling so far).
+#define WM_CUT 0x0300
+#define WM_COPY 0x0301
+#define WM_PASTE 0x0302
+#define WM_CLEAR 0x0303
+
+// Edits.
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
+#define EM_REPLACESEL 0x00C2
+#define EM_LIMITTEXT 0x00C5
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_SETPASSWORDCHAR 0x00CC
+#define EM_SETREADONLY 0x00CF
+#define EM_GETPASSWORDCHAR 0x00D2
+#define EM_GETLIMITTEXT 0x00D5
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_MAXTEXT 0x0501
 
 namespace afx::platform {
 
-// Registers "Static" and "Button" (once; creating a dialog does it too).
+// Registers "Static", "Button" and "Edit" (once; creating a dialog does it too).
 void registerControlClasses();
+void registerEditClass();
 
 } // namespace afx::platform

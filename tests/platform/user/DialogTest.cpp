@@ -486,5 +486,135 @@ TEST_F(DialogTest, ModalLoopLeavesAQuitMessageForTheOuterLoop) {
     EXPECT_EQ(msg.wParam, 3u);
 }
 
+TEST_F(DialogTest, EditTakesTypingSelectionAndTheClipboard) {
+    HWND dlg = dialog(IDD_EDIT);
+    ASSERT_TRUE(dlg);
+    HWND editor = GetDlgItem(dlg, IDC_EDIT);
+    EXPECT_EQ(DWORD(GetWindowLongA(editor, GWL_STYLE)),
+              DWORD(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL));
+    EXPECT_EQ(GetFocus(), editor);
+    RECT r = rectIn(dlg, IDC_EDIT);
+    auto inked = [&](HWND top, RECT area) {
+        UpdateWindow(top);
+        int dark = 0;
+        for (int y = area.top + 2; y < area.bottom - 2; ++y)
+            for (int x = area.left + 4; x < area.right - 2; ++x)
+                dark += pixel(top, POINT{x, y}) == GetSysColor(COLOR_WINDOWTEXT);
+        return dark;
+    };
+    int blank = inked(dlg, r);
+
+    afx::platform::input::typeText(dlg, "hello w\xC3\xB6rld");
+    loop(dlg);
+    char text[64];
+    GetWindowTextA(editor, text, sizeof text);
+    EXPECT_STREQ(text, "hello w\xC3\xB6rld");
+    int changes = 0;
+    for (const auto& c : commands)
+        changes += c.id == IDC_EDIT && c.code == EN_CHANGE;
+    EXPECT_EQ(changes, 12); // one per byte typed
+    EXPECT_GT(inked(dlg, r), blank + 20);
+
+    // Shift+Left twice selects the last two characters.
+    key(dlg, VK_LEFT, afx::platform::input::Shift);
+    key(dlg, VK_LEFT, afx::platform::input::Shift);
+    DWORD from = 0, to = 0;
+    SendMessageA(editor, EM_GETSEL, WPARAM(&from), LPARAM(&to));
+    EXPECT_EQ(from, 10u);
+    EXPECT_EQ(to, 12u);
+    // Copied, typed over, pasted back.
+    afx::platform::input::typeText(dlg, "\x03");
+    afx::platform::input::typeText(dlg, "X");
+    loop(dlg);
+    GetWindowTextA(editor, text, sizeof text);
+    EXPECT_STREQ(text, "hello w\xC3\xB6rX");
+    afx::platform::input::typeText(dlg, "\x16");
+    loop(dlg);
+    GetWindowTextA(editor, text, sizeof text);
+    EXPECT_STREQ(text, "hello w\xC3\xB6rXld");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE clip = GetClipboardData(CF_TEXT);
+    ASSERT_TRUE(clip);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(clip)), "ld");
+    GlobalUnlock(clip);
+    CloseClipboard();
+
+    // Cut, a program's replacement and selection, a limit, and Backspace.
+    SendMessageA(editor, EM_SETSEL, 0, 5);
+    afx::platform::input::typeText(dlg, "\x18");
+    loop(dlg);
+    GetWindowTextA(editor, text, sizeof text);
+    EXPECT_STREQ(text, " w\xC3\xB6rXld");
+    SendMessageA(editor, EM_SETSEL, 0, 0);
+    SendMessageA(editor, EM_REPLACESEL, FALSE, LPARAM("bye"));
+    GetWindowTextA(editor, text, sizeof text);
+    EXPECT_STREQ(text, "bye w\xC3\xB6rXld");
+    SendMessageA(editor, EM_LIMITTEXT, 12, 0);
+    SendMessageA(editor, EM_SETSEL, WPARAM(-1), 0);
+    key(dlg, VK_END);
+    afx::platform::input::typeText(dlg, "abc");
+    loop(dlg);
+    GetWindowTextA(editor, text, sizeof text);
+    EXPECT_STREQ(text, "bye w\xC3\xB6rXlda"); // 12 bytes
+    afx::platform::input::typeText(dlg, "\b\b");
+    loop(dlg);
+    GetWindowTextA(editor, text, sizeof text);
+    EXPECT_STREQ(text, "bye w\xC3\xB6rXl");
+    EXPECT_EQ(SendMessageA(editor, EM_GETSEL, 0, 0), MAKELONG(10, 10));
+    // The caret steps over a two-byte character whole.
+    key(dlg, VK_HOME);
+    for (int i = 0; i < 6; ++i)
+        key(dlg, VK_RIGHT);
+    EXPECT_EQ(SendMessageA(editor, EM_GETSEL, 0, 0), MAKELONG(7, 7));
+}
+
+TEST_F(DialogTest, EditStylesRefuseWhatTheyDoNotTake) {
+    HWND dlg = dialog(IDD_EDIT);
+    ASSERT_TRUE(dlg);
+    // Number: digits only, by typing and by pasting.
+    HWND number = GetDlgItem(dlg, IDC_NUMBER);
+    key(dlg, VK_TAB);
+    ASSERT_EQ(GetFocus(), number);
+    afx::platform::input::typeText(dlg, "4a2-");
+    loop(dlg);
+    BOOL ok = FALSE;
+    EXPECT_EQ(GetDlgItemInt(dlg, IDC_NUMBER, &ok, FALSE), 42u);
+    EXPECT_TRUE(ok);
+
+    // Password: the text is kept but drawn as stars and never copied out.
+    HWND secret = GetDlgItem(dlg, IDC_SECRET);
+    key(dlg, VK_TAB);
+    ASSERT_EQ(GetFocus(), secret);
+    afx::platform::input::typeText(dlg, "pw");
+    loop(dlg);
+    char text[16];
+    GetDlgItemTextA(dlg, IDC_SECRET, text, sizeof text);
+    EXPECT_STREQ(text, "pw");
+    EXPECT_EQ(SendMessageA(secret, EM_GETPASSWORDCHAR, 0, 0), '*');
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    SendMessageA(secret, EM_SETSEL, 0, -1);
+    afx::platform::input::typeText(dlg, "\x03");
+    loop(dlg);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+
+    // Read-only, and not a tab stop: the next Tab goes to OK.
+    key(dlg, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDOK));
+    HWND fixed = GetDlgItem(dlg, IDC_FIXED);
+    SetDlgItemTextA(dlg, IDC_FIXED, "kept");
+    SetFocus(fixed);
+    afx::platform::input::typeText(dlg, "x\b");
+    loop(dlg);
+    GetDlgItemTextA(dlg, IDC_FIXED, text, sizeof text);
+    EXPECT_STREQ(text, "kept");
+    // A program still writes to it.
+    SendMessageA(fixed, EM_SETSEL, 4, 4);
+    SendMessageA(fixed, EM_REPLACESEL, FALSE, LPARAM("!"));
+    GetDlgItemTextA(dlg, IDC_FIXED, text, sizeof text);
+    EXPECT_STREQ(text, "kept!");
+}
+
 } // namespace
 } // namespace afx::test

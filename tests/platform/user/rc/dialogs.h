@@ -30,3 +30,8 @@
 #define IDC_OFF 2005
 #define IDC_APPLY 2006
 #define IDC_AGREE 2007
+
+#define IDD_EDIT 105
+#define IDC_NUMBER 3001
+#define IDC_SECRET 3002
+#define IDC_FIXED 3003
