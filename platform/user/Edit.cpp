@@ -58,7 +58,7 @@ LONG styleOf(HWND hwnd) {
 std::string textOf(HWND hwnd) {
     int n = int(DefWindowProcA(hwnd, WM_GETTEXTLENGTH, 0, 0));
     std::string text(std::size_t(n) + 1, '\0');
-    text.resize(std::size_t(DefWindowProcA(hwnd, WM_GETTEXT, WPARAM(n + 1), LPARAM(text.data()))));
+    text.resize(std::size_t(DefWindowProcA(hwnd, WM_GETTEXT, WPARAM(n) + 1, LPARAM(text.data()))));
     return text;
 }
 
@@ -438,7 +438,8 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return LRESULT(edit(hwnd)->limit);
     case EM_SETREADONLY: {
         LONG style = styleOf(hwnd);
-        SetWindowLongA(hwnd, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~ES_READONLY));
+        SetWindowLongA(hwnd, GWL_STYLE,
+                       wParam ? (style | LONG(ES_READONLY)) : (style & ~LONG(ES_READONLY)));
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     }
@@ -446,7 +447,8 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto state = edit(hwnd);
         state->password = char(wParam);
         LONG style = styleOf(hwnd);
-        SetWindowLongA(hwnd, GWL_STYLE, wParam ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD));
+        SetWindowLongA(hwnd, GWL_STYLE,
+                       wParam ? (style | LONG(ES_PASSWORD)) : (style & ~LONG(ES_PASSWORD)));
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
