@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -47,6 +48,7 @@ public:
     }
     BSTR Echo(BSTR text) { return SysAllocStringLen(text, SysStringLen(text)); }
     double Half(double value) { return value / 2; }
+    long Fail() { throw std::runtime_error("the probe refuses"); }
 
     DECLARE_DISPATCH_MAP()
 private:
@@ -59,6 +61,7 @@ DISP_FUNCTION(Probe, "FrameRefs", FrameRefs, VT_I4, VTS_I4)
 DISP_FUNCTION(Probe, "Hang", Hang, VT_I4, VTS_I4)
 DISP_FUNCTION(Probe, "Echo", Echo, VT_BSTR, VTS_BSTR)
 DISP_FUNCTION(Probe, "Half", Half, VT_R8, VTS_R8)
+DISP_FUNCTION(Probe, "Fail", Fail, VT_I4, VTS_NONE)
 END_DISPATCH_MAP()
 
 // The server: an application with two frames, registered with the probe; runs its loop until
@@ -220,6 +223,15 @@ TEST_F(RemoteAutomationTest, ErrorsArriveAsTheyDoInProcess) {
     ASSERT_EQ(call(probe, L"Half", {arg(5.0)}, &result), S_OK);
     EXPECT_EQ(result.vt, VT_R8);
     EXPECT_EQ(result.dblVal, 2.5);
+    // A handler's exception arrives as the in-process caller would see it.
+    EXCEPINFO info{};
+    ASSERT_EQ(call(probe, L"Fail", {}, &result, &info), DISP_E_EXCEPTION);
+    EXPECT_EQ(info.scode, E_FAIL);
+    ASSERT_NE(info.bstrDescription, nullptr);
+    EXPECT_STREQ(info.bstrDescription, L"the probe refuses");
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrHelpFile);
     probe->Release();
     app->Release();
 }
