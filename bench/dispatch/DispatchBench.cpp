@@ -168,6 +168,30 @@ void sameThreadSend() {
     if (wnd.hits == 0 || object.hits == 0)
         std::printf("  (a side never ran)\n");
     wnd.DestroyWindow();
+
+    // The platform's share of it: the same send to a window with a plain procedure.
+    HWND plain = CreateWindowExA(0, "DispatchBenchCount", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
+    compareInRounds(
+        "  (same-thread SendMessageA, plain procedure / Qt sendEvent)", kRounds,
+        [&] {
+            return nanosPerCall(
+                [&](long n) {
+                    for (long i = 0; i < n; ++i)
+                        SendMessageA(plain, WM_PING, WPARAM(i), 0);
+                },
+                kSends);
+        },
+        [&] {
+            return nanosPerCall(
+                [&](long n) {
+                    QEvent ev(kPingEvent);
+                    for (long i = 0; i < n; ++i)
+                        QCoreApplication::sendEvent(&object, &ev);
+                },
+                kSends);
+        });
+    DestroyWindow(plain);
 }
 
 void commandRouting() {

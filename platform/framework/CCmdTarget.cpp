@@ -24,12 +24,10 @@ std::mutex& indexBuildMutex() {
     return m;
 }
 
-std::size_t hashKey(const MsgKey& k) {
+// Fibonacci hashing: one multiplication, and the table takes the product's top bits.
+std::uint64_t hashKey(const MsgKey& k) {
     std::uint64_t h = (std::uint64_t(k.message) << 32) ^ (std::uint64_t(k.code) << 16) ^ k.id;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return std::size_t(h);
+    return h * 0x9E3779B97F4A7C15ull;
 }
 
 } // namespace
@@ -53,14 +51,17 @@ public:
             ++depth;
         }
         std::size_t capacity = 8;
-        while (capacity < exact.size() * 2)
+        shift_ = 61;
+        while (capacity < exact.size() * 2) {
             capacity *= 2;
+            --shift_;
+        }
         slots_.resize(capacity);
         mask_ = capacity - 1;
         // The chain is walked most derived first and each table in order, so the first
         // candidate for a key is the one that wins.
         for (const Candidate& c : exact) {
-            std::size_t i = hashKey(c.key) & mask_;
+            std::size_t i = slotOf(c.key);
             while (slots_[i].entry && !(slots_[i].key == c.key))
                 i = (i + 1) & mask_;
             if (!slots_[i].entry)
@@ -70,7 +71,7 @@ public:
 
     const AFX_MSGMAP_ENTRY* resolve(const MsgKey& key) const {
         const Candidate* best = nullptr;
-        for (std::size_t i = hashKey(key) & mask_; slots_[i].entry; i = (i + 1) & mask_) {
+        for (std::size_t i = slotOf(key); slots_[i].entry; i = (i + 1) & mask_) {
             if (slots_[i].key == key) {
                 best = &slots_[i];
                 break;
@@ -94,23 +95,29 @@ private:
         std::uint32_t depth = 0;
     };
 
+    std::size_t slotOf(const MsgKey& key) const { return std::size_t(hashKey(key) >> shift_); }
+
     std::vector<Candidate> slots_;
     std::size_t mask_ = 0;
+    unsigned shift_ = 61;           // 64 - log2(slots)
     std::vector<Candidate> ranges_; // most derived first, each map's in table order
 };
 
-static const MsgMapIndex& indexOf(const AFX_MSGMAP* map) {
-    MsgMapIndex* index = map->pIndex.load(std::memory_order_acquire);
-    if (index)
-        return *index;
+[[gnu::noinline]] static const MsgMapIndex& buildIndex(const AFX_MSGMAP* map) {
     std::lock_guard lock(indexBuildMutex());
-    index = map->pIndex.load(std::memory_order_relaxed);
+    MsgMapIndex* index = map->pIndex.load(std::memory_order_relaxed);
     if (!index) {
         // Maps are static tables that live as long as their module; so does their index.
         index = new MsgMapIndex(map);
         map->pIndex.store(index, std::memory_order_release);
     }
     return *index;
+}
+
+static inline const MsgMapIndex& indexOf(const AFX_MSGMAP* map) {
+    if (MsgMapIndex* index = map->pIndex.load(std::memory_order_acquire))
+        return *index;
+    return buildIndex(map);
 }
 
 static const AFX_MSGMAP_ENTRY* findMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code,
