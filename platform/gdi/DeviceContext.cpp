@@ -143,10 +143,27 @@ int DeviceContext::Canvas::stride() const {
     return cairo_image_surface_get_stride(surface_) / 4;
 }
 
+RECT DeviceContext::Canvas::visible(const RECT& logical) const {
+    // In 64 bits: a program's rectangle may reach to the ends of the 32-bit range.
+    std::int64_t dx = std::int64_t(dc_.origin_.x) + dc_.state.viewportOrg.x;
+    std::int64_t dy = std::int64_t(dc_.origin_.y) + dc_.state.viewportOrg.y;
+    RECT box = bounds(dc_.clip_);
+    std::int64_t left = std::max<std::int64_t>(logical.left + dx, box.left);
+    std::int64_t top = std::max<std::int64_t>(logical.top + dy, box.top);
+    std::int64_t right = std::min<std::int64_t>(logical.right + dx, box.right);
+    std::int64_t bottom = std::min<std::int64_t>(logical.bottom + dy, box.bottom);
+    if (right <= left || bottom <= top)
+        return {0, 0, 0, 0};
+    return {LONG(left - dx), LONG(top - dy), LONG(right - dx), LONG(bottom - dy)};
+}
+
 void DeviceContext::Canvas::touch(const RECT& logical) {
-    POINT p = dc_.toSurface(logical.left, logical.top);
-    RECT r{p.x, p.y, p.x + (logical.right - logical.left), p.y + (logical.bottom - logical.top)};
-    dc_.damage_ = unite(dc_.damage_, intersect(r, bounds(dc_.clip_)));
+    RECT v = visible(logical);
+    if (rectEmpty(v))
+        return;
+    POINT p = dc_.toSurface(v.left, v.top);
+    RECT r{p.x, p.y, p.x + (v.right - v.left), p.y + (v.bottom - v.top)};
+    dc_.damage_ = unite(dc_.damage_, r);
 }
 
 std::shared_ptr<DeviceContext> findDc(HDC hdc) {

@@ -157,6 +157,8 @@ public:
     int height() const { return height_; }
     const RectList& clip() const { return dc_.clip_; }
 
+    // The part of a rectangle in logical coordinates that lies within the clip's bounds.
+    RECT visible(const RECT& logical) const;
     // Records that a rectangle in logical coordinates was drawn.
     void touch(const RECT& logical);
 

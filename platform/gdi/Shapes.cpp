@@ -88,15 +88,17 @@ RECT normalized(int l, int t, int r, int b) {
     return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
-void addRect(cairo_t* cr, const RECT& r) {
+// Adds the visible part of a rectangle to the path.
+void addRect(const Canvas& c, const RECT& logical) {
+    RECT r = c.visible(logical);
     if (!rectEmpty(r))
-        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        cairo_rectangle(c.cr(), r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 bool fillRect(Canvas& c, const DcState& s, const RECT& r, const BrushObject& brush) {
     if (rectEmpty(r) || !setBrush(c.cr(), s, brush))
         return true;
-    addRect(c.cr(), r);
+    addRect(c, r);
     cairo_fill(c.cr());
     c.touch(r);
     return true;
@@ -184,7 +186,7 @@ private:
             return;
         setColor(c.cr(), color);
         for (const RECT& r : rects) {
-            addRect(c.cr(), r);
+            addRect(c, r);
             c.touch(r);
         }
         cairo_fill(c.cr());
@@ -459,10 +461,10 @@ int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
         const RECT& r = *lprc;
         if (rectEmpty(r) || !setBrush(c.cr(), dc.state, *brush))
             return TRUE;
-        addRect(c.cr(), {r.left, r.top, r.right, r.top + 1});
-        addRect(c.cr(), {r.left, r.bottom - 1, r.right, r.bottom});
-        addRect(c.cr(), {r.left, r.top + 1, r.left + 1, r.bottom - 1});
-        addRect(c.cr(), {r.right - 1, r.top + 1, r.right, r.bottom - 1});
+        addRect(c, {r.left, r.top, r.right, r.top + 1});
+        addRect(c, {r.left, r.bottom - 1, r.right, r.bottom});
+        addRect(c, {r.left, r.top + 1, r.left + 1, r.bottom - 1});
+        addRect(c, {r.right - 1, r.top + 1, r.right, r.bottom - 1});
         cairo_fill(c.cr());
         c.touch(r);
         return TRUE;
@@ -690,7 +692,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
         return TRUE;
 
     // The source pixels, copied first so that overlapping copies within one surface work.
-    std::size_t width = std::size_t(target.right - target.left);
+    auto width = std::size_t(target.right - target.left);
     std::vector<std::uint32_t> limited(width * std::size_t(target.bottom - target.top));
     const std::uint32_t* data = sc.pixels();
     for (LONG yy = target.top; yy < target.bottom; ++yy) {

@@ -16,7 +16,8 @@ namespace {
 
 using Canvas = DeviceContext::Canvas;
 
-void fillColor(Canvas& c, const RECT& r, COLORREF color) {
+void fillColor(Canvas& c, const RECT& logical, COLORREF color) {
+    RECT r = c.visible(logical);
     if (rectEmpty(r))
         return;
     cairo_t* cr = c.cr();
@@ -122,6 +123,13 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     std::lock_guard lock(dc->mutex);
     DcState& s = dc->state;
     std::string_view text = textOf(lpString, int(c));
+    if (text.empty()) {
+        // Only the rectangle: no font is needed (FillSolidRect paints this way).
+        Canvas canvas(*dc);
+        if (canvas.drawable() && (options & ETO_OPAQUE))
+            fillColor(canvas, box, s.bkColor);
+        return TRUE;
+    }
     TextEngine& engine = TextEngine::instance();
     auto textLock = engine.lock();
     const RealFont& font = engine.realize(*s.font);
@@ -130,7 +138,7 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     std::vector<std::pair<std::string_view, int>> pieces;
     int width = 0;
     PangoLayout* layout = nullptr;
-    if (lpDx && !text.empty()) {
+    if (lpDx) {
         for (std::size_t i = 0; i < text.size();) {
             const char* next = g_utf8_find_next_char(text.data() + i, text.data() + text.size());
             std::size_t len = next ? std::size_t(next - (text.data() + i)) : text.size() - i;
@@ -162,8 +170,6 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     cairo_t* cr = canvas.cr();
     if (options & ETO_OPAQUE)
         fillColor(canvas, box, s.bkColor);
-    if (text.empty())
-        return TRUE;
     if (options & ETO_CLIPPED) {
         cairo_save(cr);
         cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
@@ -212,6 +218,11 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
     RECT r = *lprc;
     int wrap = !single && (format & DT_WORDBREAK) ? std::max<LONG>(0, r.right - r.left) : -1;
     PangoLayout* layout = engine.layout(font, text, marks, wrap, single);
+    if (wrap < 0 && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))) {
+        pango_layout_set_width(layout, std::max<LONG>(0, r.right - r.left) * PANGO_SCALE);
+        pango_layout_set_ellipsize(layout, (format & DT_PATH_ELLIPSIS) ? PANGO_ELLIPSIZE_MIDDLE
+                                                                       : PANGO_ELLIPSIZE_END);
+    }
     const char* laidOut = pango_layout_get_text(layout);
 
     int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);

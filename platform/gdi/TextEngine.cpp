@@ -258,6 +258,7 @@ PangoLayout* TextEngine::layout(const RealFont& font, std::string_view text,
     pango_layout_set_single_paragraph_mode(l, singleLine);
     pango_layout_set_width(l, wrapWidth < 0 ? -1 : wrapWidth * PANGO_SCALE);
     pango_layout_set_wrap(l, PANGO_WRAP_WORD);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_NONE);
     pango_layout_set_text(l, text.data(), int(text.size()));
     if (font.underline || font.strikeOut || !underlines.empty()) {
         PangoAttrList* attrs = pango_attr_list_new();

@@ -119,6 +119,8 @@ struct ResourceValue {
     enum class Kind : BYTE { Number, String, Word, Empty };
     Kind kind = Kind::Empty;
     DWORD number = 0;
+    // A string's or word's text; for a number whose expression uses NOT, the expression as
+    // written, since NOT clears bits from a default only the reader knows (a control's styles).
     std::string text;
 };
 

@@ -4,7 +4,9 @@
 
 #include "platform/user/Accelerator.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/Controls.h"
 #include "platform/user/Cursor.h"
+#include "platform/user/Dialog.h"
 #include "platform/user/Desktop.h"
 #include "platform/user/Input.h"
 #include "platform/user/Keyboard.h"

@@ -75,7 +75,8 @@ void menuItems(std::string& out, const std::vector<MenuNode>& items, int indent)
 void value(std::string& out, const Value& v) {
     switch (v.kind) {
     case Value::Kind::Number:
-        out += "V{K::Number, " + number(v.number) + ", {}}";
+        out += "V{K::Number, " + number(v.number) + ", " +
+               (v.text.empty() ? std::string("{}") : literal(v.text)) + "}";
         break;
     case Value::Kind::String:
         out += "V{K::String, 0u, " + literal(v.text) + "}";

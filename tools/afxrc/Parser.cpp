@@ -936,6 +936,15 @@ private:
         } else {
             v.kind = Value::Kind::Number;
             v.number = n;
+            // NOT clears bits of a default the reader knows (a control's own styles), so such an
+            // expression is kept as written beside its value.
+            bool hasNot = false;
+            for (std::size_t i = start; i < pos_; ++i)
+                hasNot = hasNot || (tokens_[i].kind == Token::Kind::Identifier &&
+                                    upper(tokens_[i].text) == "NOT");
+            if (hasNot)
+                for (std::size_t i = start; i < pos_; ++i)
+                    v.text += (i > start ? " " : "") + tokens_[i].lexeme;
         }
         return v;
     }

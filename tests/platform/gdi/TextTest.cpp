@@ -331,6 +331,32 @@ TEST_F(TextTest, DrawTextAlignsWithinItsRectangle) {
     EXPECT_EQ(second.right - second.left, shortSize.cx);
 }
 
+TEST_F(TextTest, EllipsisFlagsShortenALineThatDoesNotFit) {
+    HDC dc = canvas(300, 40);
+    use(dc, font(-14));
+    SetBkMode(dc, TRANSPARENT);
+    const char* text = "A line far too long for the narrow rectangle it is given here";
+    SIZE full{};
+    GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &full);
+    for (UINT flag : {UINT(DT_END_ELLIPSIS), UINT(DT_PATH_ELLIPSIS), UINT(DT_WORD_ELLIPSIS)}) {
+        RECT calc{0, 0, 120, 20};
+        DrawTextA(dc, text, -1, &calc, DT_SINGLELINE | DT_CALCRECT | flag);
+        EXPECT_LE(calc.right, 120) << flag;
+        EXPECT_GT(calc.right, 60) << flag;
+    }
+    RECT r{10, 10, 130, 30};
+    DrawTextA(dc, text, -1, &r, DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS);
+    RECT box = boxOf(dc, 300, 40, ink);
+    EXPECT_LE(box.right, 130) << "shortened, not cut by the clip";
+    EXPECT_LT(120, full.cx);
+    // A line that fits stays whole.
+    RECT fits{0, 0, 300, 20};
+    DrawTextA(dc, "Short", -1, &fits, DT_SINGLELINE | DT_CALCRECT | DT_END_ELLIPSIS);
+    SIZE shortSize{};
+    GetTextExtentPoint32A(dc, "Short", 5, &shortSize);
+    EXPECT_EQ(fits.right, shortSize.cx);
+}
+
 TEST_F(TextTest, MnemonicsAreUnderlinedAndNoPrefixShowsTheAmpersand) {
     HDC dc = CreateCompatibleDC(nullptr);
     use(dc, font(-16));

@@ -1,0 +1,490 @@
+// Dialogs from templates, through the path a program takes: CreateDialogParamA and
+// DialogBoxParamA, the input API, a loop that hands messages to IsDialogMessageA, and the
+// pixels of the dialog's image.
+#include "platform/user/Dialog.h"
+#include "platform/gdi/WindowImage.h"
+#include "tests/platform/user/UserFixture.h"
+#include "tests/platform/user/rc/dialogs.h"
+
+#include <string>
+#include <vector>
+
+namespace afx::test {
+namespace {
+
+using afx::platform::ResourceStatement;
+using afx::platform::ResourceValue;
+
+// The same kind of template as the script's, declared in C++ with style names as the compiler
+// keeps them when the script includes no header that defines them.
+ResourceValue num(DWORD n) {
+    return {ResourceValue::Kind::Number, n, {}};
+}
+ResourceValue str(std::string s) {
+    return {ResourceValue::Kind::String, 0, std::move(s)};
+}
+ResourceValue word(std::string s) {
+    return {ResourceValue::Kind::Word, 0, std::move(s)};
+}
+ResourceStatement line(std::string keyword, std::vector<ResourceValue> arguments) {
+    ResourceStatement s;
+    s.keyword = std::move(keyword);
+    s.arguments = std::move(arguments);
+    return s;
+}
+
+AFX_RESOURCES(r) {
+    ResourceStatement d = line("DIALOG", {num(0), num(0), num(100), num(60)});
+    d.options = {line("STYLE", {word("WS_POPUP | WS_CAPTION | DS_SETFONT")}),
+                 line("FONT", {num(10), str("Sans")})};
+    d.body = {
+        line("PUSHBUTTON", {str("Go"), num(IDOK), num(4), num(4), num(40), num(14),
+                            word("WS_GROUP | NOT WS_TABSTOP")}),
+        line("CONTROL", {str("Box"), num(IDC_CONTROL), word("BUTTON"),
+                         word("BS_AUTOCHECKBOX | WS_TABSTOP"), num(4), num(24), num(60), num(10)}),
+    };
+    r.statement(RT_DIALOG, IDD_WORDS, std::move(d));
+}
+
+struct Command {
+    int id;
+    int code;
+};
+
+std::vector<Command> commands;
+std::vector<UINT> initSeen;
+HWND initFocus = nullptr;
+int endWith = 0; // a modal test's EndDialog result, on IDOK
+bool ownerEnabledInside = true;
+
+INT_PTR CALLBACK recordingDialog(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        initSeen.push_back(UINT(lParam));
+        initFocus = reinterpret_cast<HWND>(wParam);
+        return TRUE;
+    case WM_COMMAND:
+        commands.push_back({LOWORD(wParam), HIWORD(wParam)});
+        if (endWith && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+            ownerEnabledInside = IsWindowEnabled(GetWindow(dlg, GW_OWNER)) != FALSE;
+            EndDialog(dlg, LOWORD(wParam) == IDOK ? endWith : -endWith);
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+COLORREF pixel(HWND top, POINT at) {
+    afx::platform::ImageCopy copy;
+    if (!afx::platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
+        copy.pixels.size() != 1)
+        return CLR_INVALID;
+    std::uint32_t p = copy.pixels[0];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+class DialogTest : public UserTest {
+protected:
+    void SetUp() override {
+        UserTest::SetUp();
+        commands.clear();
+        initSeen.clear();
+        initFocus = nullptr;
+        endWith = 0;
+        ownerEnabledInside = true;
+    }
+    void TearDown() override {
+        for (HWND h : made_)
+            if (IsWindow(h))
+                DestroyWindow(h);
+        UserTest::TearDown();
+    }
+
+    HWND dialog(int id, HWND owner = nullptr, LPARAM param = 0) {
+        HWND dlg = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(id), owner,
+                                      &recordingDialog, param);
+        if (dlg)
+            made_.push_back(dlg);
+        return dlg;
+    }
+
+    // A program's modeless loop: what the queue holds, through IsDialogMessageA first.
+    static void loop(HWND dlg) {
+        MSG msg;
+        for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+            if (!IsDialogMessageA(dlg, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+    }
+
+    static void key(HWND dlg, UINT vk, unsigned modifiers = afx::platform::input::None) {
+        afx::platform::input::pressKey(dlg, vk, modifiers);
+        loop(dlg);
+    }
+
+    static RECT rectIn(HWND dlg, int id) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(dlg, id), &r);
+        POINT origin{0, 0};
+        ClientToScreen(dlg, &origin);
+        r = RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+        return r;
+    }
+
+    std::vector<HWND> made_;
+};
+
+int scale(int value, int numerator, int denominator) {
+    return (value * numerator + denominator / 2) / denominator;
+}
+
+// The dialog units of a font by their definition: a quarter of the average width of the
+// letters, an eighth of the character height.
+SIZE unitsOf(int points, const char* face) {
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontA(-scale(points, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL,
+                             0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SIZE letters{};
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    GetTextExtentPoint32A(dc, alphabet, 52, &letters);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return SIZE{(letters.cx / 26 + 1) / 2, tm.tmHeight};
+}
+
+TEST_F(DialogTest, TemplateStatementsMakeTheirControls) {
+    HWND dlg = dialog(IDD_ALL);
+    ASSERT_TRUE(dlg);
+    SIZE u = unitsOf(8, "MS Shell Dlg");
+    ASSERT_GT(u.cx, 0);
+    auto px = [&](int x, int y, int cx, int cy) {
+        return RECT{scale(x, u.cx, 4), scale(y, u.cy, 8), scale(x, u.cx, 4) + scale(cx, u.cx, 4),
+                    scale(y, u.cy, 8) + scale(cy, u.cy, 8)};
+    };
+    const DWORD base = WS_CHILD | WS_VISIBLE;
+    struct Case {
+        int id;
+        const char* cls;
+        const char* text;
+        RECT rect;
+        DWORD style;
+        DWORD exStyle;
+    } cases[] = {
+        {IDC_LABEL, "Static", "&Left", px(4, 4, 40, 8), base | WS_GROUP | SS_LEFT, 0},
+        {IDC_RIGHT, "Static", "Right", px(50, 4, 40, 8), base | SS_RIGHT, 0},
+        {IDC_CENTRE, "Static", "Centre", px(100, 4, 40, 8),
+         base | WS_GROUP | SS_CENTER | SS_NOPREFIX, 0},
+        {IDC_PUSH, "Button", "Push", px(4, 16, 50, 14),
+         base | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 0},
+        {IDOK, "Button", "OK", px(60, 16, 50, 14), base | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+        {IDC_CHECK, "Button", "Check", px(4, 34, 50, 10), base | BS_CHECKBOX, 0},
+        {IDC_AUTOCHECK, "Button", "Auto check", px(60, 34, 60, 10),
+         base | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
+        {IDC_RADIO, "Button", "Radio", px(4, 48, 50, 10), base | WS_GROUP | BS_RADIOBUTTON, 0},
+        {IDC_AUTORADIO, "Button", "Auto radio", px(60, 48, 60, 10), base | BS_AUTORADIOBUTTON, 0},
+        {IDC_GROUP, "Button", "Group", px(2, 60, 190, 30), base | BS_GROUPBOX, 0},
+        {IDC_CONTROL, "Button", "Custom", px(4, 100, 60, 10), base | WS_TABSTOP | BS_AUTOCHECKBOX,
+         WS_EX_CLIENTEDGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        HWND ctl = GetDlgItem(dlg, c.id);
+        ASSERT_TRUE(ctl);
+        char cls[32];
+        GetClassNameA(ctl, cls, sizeof cls);
+        EXPECT_STRCASEEQ(cls, c.cls);
+        char text[32];
+        GetWindowTextA(ctl, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+        RECT r = rectIn(dlg, c.id);
+        EXPECT_EQ(r.left, c.rect.left);
+        EXPECT_EQ(r.top, c.rect.top);
+        EXPECT_EQ(r.right, c.rect.right);
+        EXPECT_EQ(r.bottom, c.rect.bottom);
+        EXPECT_EQ(DWORD(GetWindowLongA(ctl, GWL_STYLE)), c.style);
+        EXPECT_EQ(DWORD(GetWindowLongA(ctl, GWL_EXSTYLE)), c.exStyle);
+        EXPECT_EQ(GetDlgCtrlID(ctl), c.id);
+    }
+    // MapDialogRect answers the same conversion.
+    RECT mapped{4, 16, 54, 30};
+    ASSERT_TRUE(MapDialogRect(dlg, &mapped));
+    RECT push = rectIn(dlg, IDC_PUSH);
+    EXPECT_EQ(mapped.left, push.left);
+    EXPECT_EQ(mapped.bottom, push.bottom);
+
+    // The dialog itself: its caption, its frame style, its client size in the font's units,
+    // placed in dialog units from the screen's origin (it has no owner).
+    char caption[32];
+    GetWindowTextA(dlg, caption, sizeof caption);
+    EXPECT_STREQ(caption, "All controls");
+    DWORD style = DWORD(GetWindowLongA(dlg, GWL_STYLE));
+    EXPECT_EQ(style, DWORD(DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    EXPECT_TRUE(GetWindowLongA(dlg, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+    EXPECT_FALSE(IsWindowVisible(dlg)); // the script did not make it WS_VISIBLE
+    RECT window;
+    GetWindowRect(dlg, &window);
+    EXPECT_EQ(window.left, scale(10, u.cx, 4));
+    EXPECT_EQ(window.top, scale(20, u.cy, 8));
+    EXPECT_EQ(window.right - window.left, scale(200, u.cx, 4));
+    EXPECT_EQ(window.bottom - window.top, scale(120, u.cy, 8));
+    // The focus went to the first tab stop (WM_INITDIALOG answered TRUE), and the dialog's
+    // font is every control's.
+    EXPECT_EQ(initFocus, GetDlgItem(dlg, IDOK));
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(dlg, WM_GETFONT, 0, 0));
+    EXPECT_TRUE(font);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendDlgItemMessageA(dlg, IDC_CHECK, WM_GETFONT, 0, 0)), font);
+    EXPECT_EQ(SendMessageA(dlg, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+}
+
+TEST_F(DialogTest, DeclaredTemplateWithStyleWordsAndSystemFont) {
+    HWND dlg = dialog(IDD_WORDS);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(DWORD(GetWindowLongA(dlg, GWL_STYLE)), DWORD(WS_POPUP | WS_CAPTION | DS_SETFONT));
+    HWND go = GetDlgItem(dlg, IDOK);
+    // NOT clears a bit of the statement's own default.
+    EXPECT_EQ(DWORD(GetWindowLongA(go, GWL_STYLE)),
+              DWORD(WS_CHILD | WS_VISIBLE | WS_GROUP | BS_PUSHBUTTON));
+    HWND box = GetDlgItem(dlg, IDC_CONTROL);
+    char cls[16];
+    GetClassNameA(box, cls, sizeof cls);
+    EXPECT_STRCASEEQ(cls, "Button");
+    SIZE u = unitsOf(10, "Sans");
+    EXPECT_EQ(rectIn(dlg, IDC_CONTROL).top, scale(24, u.cy, 8));
+
+    // Without a FONT line the system font's units apply, as GetDialogBaseUnits reports them.
+    HWND plain = dialog(IDD_SYSTEMFONT);
+    ASSERT_TRUE(plain);
+    LONG units = GetDialogBaseUnits();
+    EXPECT_GT(LOWORD(units), 0);
+    RECT r = rectIn(plain, IDOK);
+    EXPECT_EQ(r.right - r.left, scale(32, LOWORD(units), 4));
+    EXPECT_EQ(r.bottom - r.top, scale(8, HIWORD(units), 8));
+}
+
+TEST_F(DialogTest, MissingOrBrokenTemplatesAndBadHandlesFail) {
+    SetLastError(0);
+    EXPECT_FALSE(dialog(999));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_FALSE(dialog(IDD_BROKEN)); // its control's class does not exist
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCE(999), nullptr, &recordingDialog, 0), -1);
+    HWND bogus = reinterpret_cast<HWND>(INT_PTR(0x7777));
+    EXPECT_FALSE(EndDialog(bogus, 1));
+    RECT r{1, 1, 2, 2};
+    EXPECT_FALSE(MapDialogRect(bogus, &r));
+    EXPECT_FALSE(GetDlgItem(bogus, 1));
+    EXPECT_FALSE(IsDialogMessageA(bogus, nullptr));
+    EXPECT_EQ(GetDlgItemInt(bogus, 1, nullptr, TRUE), 0u);
+    EXPECT_FALSE(SetDlgItemTextA(bogus, 1, "x"));
+    EXPECT_EQ(IsDlgButtonChecked(bogus, 1), 0u);
+    EXPECT_FALSE(GetNextDlgTabItem(bogus, nullptr, FALSE));
+}
+
+TEST_F(DialogTest, TabOrderSkipsDisabledControlsAndArrowsMoveInGroups) {
+    HWND dlg = dialog(IDD_KEYS, nullptr, 77);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(initSeen, std::vector<UINT>{77});
+    EXPECT_TRUE(IsWindowVisible(dlg));
+    auto focusId = [] { return GetDlgCtrlID(GetFocus()); };
+    EXPECT_EQ(focusId(), IDC_APPLY);
+    // Tab: the radio group's tab stop, the check box (Off is disabled), OK, Cancel, round again.
+    const int forward[] = {IDC_FIRST, IDC_AGREE, IDOK, IDCANCEL, IDC_APPLY};
+    for (int id : forward) {
+        key(dlg, VK_TAB);
+        EXPECT_EQ(focusId(), id);
+    }
+    key(dlg, VK_TAB, afx::platform::input::Shift);
+    EXPECT_EQ(focusId(), IDCANCEL);
+    key(dlg, VK_TAB, afx::platform::input::Shift);
+    EXPECT_EQ(focusId(), IDOK);
+
+    // In the radio group, arrows move within it (wrapping) and check what they land on.
+    SetFocus(GetDlgItem(dlg, IDC_FIRST));
+    key(dlg, VK_DOWN);
+    EXPECT_EQ(focusId(), IDC_SECOND);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_SECOND), UINT(BST_CHECKED));
+    key(dlg, VK_DOWN);
+    key(dlg, VK_DOWN);
+    EXPECT_EQ(focusId(), IDC_FIRST);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_FIRST), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_SECOND), UINT(BST_UNCHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_THIRD), UINT(BST_UNCHECKED));
+    key(dlg, VK_UP);
+    EXPECT_EQ(focusId(), IDC_THIRD);
+}
+
+TEST_F(DialogTest, EnterEscapeMnemonicsAndTheDefaultButtonFollowingTheFocus) {
+    HWND dlg = dialog(IDD_KEYS);
+    ASSERT_TRUE(dlg);
+    HWND ok = GetDlgItem(dlg, IDOK);
+    HWND apply = GetDlgItem(dlg, IDC_APPLY);
+    // The focus is on Apply, a push button: it shows as the default and Enter presses it.
+    EXPECT_EQ(GetWindowLongA(apply, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLongA(ok, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    key(dlg, VK_RETURN);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].id, IDC_APPLY);
+    EXPECT_EQ(commands[0].code, BN_CLICKED);
+    // Away from push buttons, OK is the default again and Enter presses it.
+    SetFocus(GetDlgItem(dlg, IDC_FIRST));
+    key(dlg, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_AGREE));
+    EXPECT_EQ(GetWindowLongA(ok, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLongA(apply, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    commands.clear();
+    key(dlg, VK_RETURN);
+    key(dlg, VK_ESCAPE);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].id, IDOK);
+    EXPECT_EQ(commands[1].id, IDCANCEL);
+
+    // DM_SETDEFID moves the default.
+    SendMessageA(dlg, DM_SETDEFID, IDCANCEL, 0);
+    EXPECT_EQ(SendMessageA(dlg, DM_GETDEFID, 0, 0), MAKELONG(IDCANCEL, DC_HASDEFID));
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, IDCANCEL), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    commands.clear();
+    key(dlg, VK_RETURN);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].id, IDCANCEL);
+
+    // A mnemonic clicks its button, with or without Alt; a label's gives the next control the
+    // focus.
+    commands.clear();
+    afx::platform::input::typeText(dlg, "a");
+    loop(dlg);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_AGREE), UINT(BST_CHECKED));
+    key(dlg, 'A', afx::platform::input::Alt);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_AGREE), UINT(BST_UNCHECKED));
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[1].id, IDC_AGREE);
+    afx::platform::input::typeText(dlg, "n");
+    loop(dlg);
+    EXPECT_EQ(GetFocus(), apply);
+}
+
+TEST_F(DialogTest, ButtonsTakeClicksAndSpaceAndDrawTheirState) {
+    HWND dlg = dialog(IDD_KEYS);
+    ASSERT_TRUE(dlg);
+    HWND agree = GetDlgItem(dlg, IDC_AGREE);
+    RECT r = rectIn(dlg, IDC_AGREE);
+    // The mark's centre, 13 pixels square at the left, centred vertically.
+    POINT mark{r.left + 6, r.top + (r.bottom - r.top) / 2};
+    UpdateWindow(dlg);
+    COLORREF empty = pixel(dlg, mark);
+    EXPECT_EQ(empty, GetSysColor(COLOR_WINDOW));
+
+    ASSERT_TRUE(afx::platform::input::click(dlg, POINT{r.left + 20, r.top + 4}));
+    loop(dlg);
+    EXPECT_EQ(SendMessageA(agree, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(GetFocus(), agree);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].id, IDC_AGREE);
+    EXPECT_EQ(commands[0].code, BN_CLICKED);
+    UpdateWindow(dlg);
+    EXPECT_EQ(pixel(dlg, mark), GetSysColor(COLOR_WINDOWTEXT));
+
+    key(dlg, VK_SPACE);
+    EXPECT_EQ(SendMessageA(agree, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(commands.size(), 2u);
+    UpdateWindow(dlg);
+    EXPECT_EQ(pixel(dlg, mark), empty);
+
+    // A press released outside the button is no click.
+    ASSERT_TRUE(afx::platform::input::mouseDown(dlg, POINT{r.left + 20, r.top + 4}));
+    ASSERT_TRUE(afx::platform::input::mouseUp(dlg, POINT{r.right + 30, r.bottom + 30}));
+    loop(dlg);
+    EXPECT_EQ(commands.size(), 2u);
+    EXPECT_EQ(SendMessageA(agree, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+    // A disabled button takes no click.
+    RECT off = rectIn(dlg, IDC_OFF);
+    afx::platform::input::click(dlg, POINT{off.left + 5, off.top + 5});
+    loop(dlg);
+    EXPECT_EQ(commands.size(), 2u);
+}
+
+TEST_F(DialogTest, ItemHelpersReadAndWriteControls) {
+    HWND dlg = dialog(IDD_KEYS);
+    ASSERT_TRUE(dlg);
+    ASSERT_TRUE(SetDlgItemInt(dlg, IDC_APPLY, UINT(-42), TRUE));
+    char text[16];
+    EXPECT_EQ(GetDlgItemTextA(dlg, IDC_APPLY, text, sizeof text), 3u);
+    EXPECT_STREQ(text, "-42");
+    BOOL ok = FALSE;
+    EXPECT_EQ(int(GetDlgItemInt(dlg, IDC_APPLY, &ok, TRUE)), -42);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(GetDlgItemInt(dlg, IDC_APPLY, &ok, FALSE), 0u); // unsigned: no sign allowed
+    EXPECT_FALSE(ok);
+    const char* notNumbers[] = {"", "12x", "99999999999", "- 1"};
+    for (const char* s : notNumbers) {
+        SetDlgItemTextA(dlg, IDC_APPLY, s);
+        GetDlgItemInt(dlg, IDC_APPLY, &ok, TRUE);
+        EXPECT_FALSE(ok) << s;
+    }
+    SetDlgItemTextA(dlg, IDC_APPLY, " 4000000000 ");
+    EXPECT_EQ(GetDlgItemInt(dlg, IDC_APPLY, &ok, FALSE), 4000000000u);
+    EXPECT_TRUE(ok);
+
+    ASSERT_TRUE(CheckRadioButton(dlg, IDC_FIRST, IDC_THIRD, IDC_THIRD));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_THIRD), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_FIRST), UINT(BST_UNCHECKED));
+    ASSERT_TRUE(CheckDlgButton(dlg, IDC_AGREE, BST_CHECKED));
+    EXPECT_EQ(SendDlgItemMessageA(dlg, IDC_AGREE, BM_GETCHECK, 0, 0), BST_CHECKED);
+    // A push button has no check state.
+    CheckDlgButton(dlg, IDOK, BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDOK), UINT(BST_UNCHECKED));
+    EXPECT_FALSE(CheckDlgButton(dlg, 4242, BST_CHECKED));
+}
+
+TEST_F(DialogTest, ModalDialogDisablesItsOwnerUntilEndDialog) {
+    HWND owner = makeWindow("owner");
+    ASSERT_TRUE(owner);
+    ASSERT_TRUE(IsWindowEnabled(owner));
+    endWith = 42;
+    // The user presses Escape once the dialog is up; the dialog's loop takes it.
+    struct Press {
+        static INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+            if (msg == WM_INITDIALOG)
+                PostMessageA(dlg, WM_APP, 0, 0);
+            if (msg == WM_APP) {
+                EXPECT_TRUE(IsWindowVisible(dlg));
+                EXPECT_EQ(GetActiveWindow(), dlg);
+                afx::platform::input::pressKey(dlg, VK_ESCAPE);
+                return TRUE;
+            }
+            return recordingDialog(dlg, msg, wParam, lParam);
+        }
+    };
+    INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDD_KEYS), owner,
+                                     &Press::proc, 5);
+    EXPECT_EQ(result, -42); // what the procedure gave EndDialog for IDCANCEL
+    EXPECT_FALSE(ownerEnabledInside);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(initSeen, std::vector<UINT>{5});
+    // The dialog is gone with its font: the fixture's live counts check the rest.
+    EXPECT_FALSE(FindWindowA(WC_DIALOG, "Keys"));
+}
+
+TEST_F(DialogTest, ModalLoopLeavesAQuitMessageForTheOuterLoop) {
+    struct Quit {
+        static INT_PTR CALLBACK proc(HWND, UINT msg, WPARAM, LPARAM) {
+            if (msg == WM_INITDIALOG)
+                PostQuitMessage(3);
+            return FALSE;
+        }
+    };
+    EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDD_KEYS), nullptr,
+                              &Quit::proc, 0),
+              -1);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+} // namespace
+} // namespace afx::test
