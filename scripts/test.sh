@@ -2,7 +2,8 @@
 # Builds and runs every test: the dev and asan presets run the whole suite, tsan runs the tests
 # of threads, trace, clipboard, profiles and the application loop, a Clang build proves the tree
 # builds warning-free there, the GTK backend's tests run on an X server of their own, the
-# installed package and the Debian packages build and run a consumer program, clang-tidy finds
+# installed package and the Debian packages build and run a consumer program, a classic program
+# builds unchanged against the installed package and runs its tour, clang-tidy finds
 # nothing in the code that ships, the INI reader and the resource-script parser are fuzzed, and
 # the API reference is made without a warning.
 #
@@ -122,6 +123,8 @@ step dev preset dev
 step gtk scripts/test-gtk.sh
 parallel_presets asan tsan clang
 step package scripts/check-package.sh
+# A program written the classic way, built unchanged against the installed package.
+step classic scripts/check-classic.sh
 step clang-tidy tidy
 step fuzz-ini fuzz_ini
 step fuzz-rc scripts/fuzz-rc.sh

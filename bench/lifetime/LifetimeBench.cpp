@@ -95,11 +95,15 @@ LRESULT CALLBACK plainProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
+// On a desktop session the runtime directory is a tmpfs; /dev/shm is one where it exists, so the
+// desktop records the windows publish cost here what they cost there.
 std::string makeRuntimeDir() {
-    char pattern[] = "/tmp/afxbench-XXXXXX";
-    if (!::mkdtemp(pattern))
+    std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/afxbench-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
         std::abort();
     std::string dir = pattern;
+    std::printf("runtime directory under %s\n", base.c_str());
     std::filesystem::create_directories(dir + "/runtime");
     std::filesystem::permissions(dir + "/runtime", std::filesystem::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);

@@ -53,6 +53,10 @@ std::string markerName(std::string_view s) {
             out += c;
         }
     }
+    // Preprocessors differ in how they name an included file ("./sub/part.rc2" or
+    // "sub/part.rc2"); messages name it one way, whichever preprocessor ran.
+    while (out.size() > 2 && out.compare(0, 2, "./") == 0)
+        out.erase(0, 2);
     return out;
 }
 

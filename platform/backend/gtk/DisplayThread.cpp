@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -12,8 +13,12 @@ namespace afx::platform::gtk {
 
 struct DisplayThread::State {
     std::mutex lock;
+    std::condition_variable ended;
     std::deque<std::function<void()>> work;
     bool scheduled = false;
+    bool stopped = false; // the process is ending: nothing runs on the display thread any more
+    bool loopEnded = false;
+    GMainLoop* loop = nullptr;
     std::thread::id id;
 };
 
@@ -68,11 +73,46 @@ struct DisplayStart {
             return;
         }
         auto* display = new DisplayThread;
-        display->state_ = new DisplayThread::State;
-        display->state_->id = std::this_thread::get_id();
+        auto* state = new DisplayThread::State;
+        display->state_ = state;
+        state->id = std::this_thread::get_id();
+        state->loop = g_main_loop_new(nullptr, FALSE);
+        // Stopped before the process's static objects go, so that GTK never draws with
+        // libraries that are being torn down under it.
+        instance() = display;
+        std::atexit(&DisplayStart::stopAtExit);
         finish(display, {});
-        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-        g_main_loop_run(loop); // for the life of the process
+        g_main_loop_run(state->loop);
+        std::lock_guard guard(state->lock);
+        state->loopEnded = true;
+        state->ended.notify_all();
+    }
+
+    static DisplayThread*& instance() {
+        static DisplayThread* opened = nullptr;
+        return opened;
+    }
+
+    static void stopAtExit() {
+        DisplayThread* display = instance();
+        if (!display || display->onDisplayThread())
+            return;
+        DisplayThread::State* state = display->state_;
+        std::unique_lock guard(state->lock);
+        state->stopped = true;
+        state->work.clear();
+        GSource* source = g_idle_source_new();
+        g_source_set_priority(source, G_PRIORITY_HIGH);
+        g_source_set_callback(
+            source,
+            [](gpointer loop) {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            state->loop, nullptr);
+        g_source_attach(source, nullptr);
+        g_source_unref(source);
+        state->ended.wait_for(guard, std::chrono::seconds(1), [&] { return state->loopEnded; });
     }
 
     void finish(DisplayThread* opened, std::string why) {
@@ -102,6 +142,8 @@ DisplayThread* DisplayThread::open(std::string& problem) {
 
 void DisplayThread::post(std::function<void()> work) {
     std::lock_guard guard(state_->lock);
+    if (state_->stopped)
+        return;
     state_->work.push_back(std::move(work));
     if (state_->scheduled)
         return;
@@ -117,6 +159,11 @@ void DisplayThread::run(const std::function<void()>& work) {
     if (onDisplayThread()) {
         work();
         return;
+    }
+    {
+        std::lock_guard guard(state_->lock);
+        if (state_->stopped)
+            return;
     }
     std::mutex doneLock;
     std::condition_variable doneSignal;

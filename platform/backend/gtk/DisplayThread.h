@@ -15,9 +15,11 @@ public:
     // display cannot be opened, with what is missing in problem (the first answer stays).
     static DisplayThread* open(std::string& problem);
 
-    // Runs work on the display thread, after everything handed over before it.
+    // Runs work on the display thread, after everything handed over before it. Once the
+    // process is ending (exit), the thread has stopped and work is dropped.
     void post(std::function<void()> work);
     // Runs work on the display thread and waits for it; on the display thread, runs it at once.
+    // Once the process is ending, runs nothing.
     void run(const std::function<void()>& work);
     bool onDisplayThread() const;
 

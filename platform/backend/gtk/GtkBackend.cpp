@@ -43,6 +43,8 @@ struct TopWindow {
     std::vector<GtkWidget*> barButtons;
     GtkWidget* popup = nullptr;      // the menu bar's pop-up that is open
     std::vector<GtkWidget*> closing; // closed pop-ups still parented, held until let go
+    unsigned presents = 0;           // images presented, and the damage of the last one
+    RECT lastDamage{};
 };
 
 struct DisplayState {
@@ -999,8 +1001,11 @@ public:
         if (area.left >= area.right || area.top >= area.bottom || !copyWindowImage(top, area, copy))
             return;
         display_.post([top, width, height, area, copy = std::move(copy)] {
-            if (TopWindow* shownTop = shownWindow(top))
+            if (TopWindow* shownTop = shownWindow(top)) {
                 blit(*shownTop, width, height, area, copy.width, copy.height, copy.pixels);
+                ++shownTop->presents;
+                shownTop->lastDamage = area;
+            }
         });
     }
 
@@ -1162,6 +1167,8 @@ bool describeWindow(HWND hwnd, ShownWindow& out) {
         out.cursor = cursorName ? cursorName : "";
         out.clientHeight = gtk_widget_get_height(top->area);
         out.menu = top->menu;
+        out.presents = top->presents;
+        out.lastDamage = top->lastDamage;
         out.menuBar.clear();
         out.menuBarItems.clear();
         for (GtkWidget* button : top->barButtons) {

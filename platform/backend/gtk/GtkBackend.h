@@ -36,6 +36,8 @@ struct ShownWindow {
     std::vector<std::string> menuBar; // the bar's labels as shown, mnemonics without '&'
     HMENU menu = nullptr;             // the menu the bar was built from
     std::string cursor;               // the client area's cursor, by its CSS name
+    unsigned presents = 0;            // images presented so far, and the last one's damage
+    RECT lastDamage{};
     // Where things are, in the coordinates of the window's own surface (its X window on X11).
     unsigned long xid = 0; // the X window, 0 on another display
     int clientX = 0, clientY = 0;

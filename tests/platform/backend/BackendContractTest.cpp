@@ -75,6 +75,14 @@ struct GtkProbe : BackendProbe {
     HMENU menu(HWND hwnd) override { return get(hwnd).menu; }
     HWND active() override { return afx::platform::gtk::shownActiveWindow(); }
     bool showsMenus() override { return true; }
+    bool presents(HWND top, unsigned& count, RECT& lastDamage) override {
+        afx::platform::gtk::ShownWindow shown;
+        if (!afx::platform::gtk::describeWindow(top, shown))
+            return false;
+        count = shown.presents;
+        lastDamage = shown.lastDamage;
+        return true;
+    }
 };
 #endif
 
@@ -101,6 +109,10 @@ const BackendUnderTest kBackends[] = {
      }},
 #endif
 };
+
+void PrintTo(const BackendUnderTest& backend, std::ostream* out) {
+    *out << backend.name;
+}
 
 std::vector<UINT>* journal;
 

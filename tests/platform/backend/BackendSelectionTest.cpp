@@ -39,6 +39,10 @@ struct SelectionCase {
     const char* says; // on standard error
 };
 
+void PrintTo(const SelectionCase& c, std::ostream* out) {
+    *out << (*c.asked ? c.asked : "unset") << ", " << (c.display ? c.display : "no display");
+}
+
 class BackendSelection : public PlatformTest, public ::testing::WithParamInterface<SelectionCase> {
 protected:
     void SetUp() override {
