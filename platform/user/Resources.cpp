@@ -485,6 +485,24 @@ std::vector<IconImage> iconImages(HICON icon) {
     return i ? i->images : std::vector<IconImage>();
 }
 
+std::vector<IconImage> applicationIconImages() {
+    for (HMODULE module : resourceSearchOrder()) {
+        auto m = moduleObject(module);
+        if (!m)
+            continue;
+        std::vector<HICON> declared;
+        {
+            std::lock_guard lock(moduleLock());
+            for (const auto& i : m->icons)
+                declared.push_back(i.value);
+        }
+        for (HICON icon : declared)
+            if (auto images = iconImages(icon); !images.empty())
+                return images;
+    }
+    return {};
+}
+
 bool findResourceStatement(HMODULE module, LPCSTR name, LPCSTR type, ResourceStatement& out) {
     auto m = moduleOrExecutable(module);
     if (!m || !name || !type)

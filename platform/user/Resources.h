@@ -197,6 +197,9 @@ struct IconImage {
     std::vector<BYTE> bits;
 };
 std::vector<IconImage> iconImages(HICON icon);
+// The images of the application's icon: the first icon with images along the resource search
+// chain, as the desktop shows a program by its first icon; none when no module has one.
+std::vector<IconImage> applicationIconImages();
 
 // A statement kept uncompiled, found by type (RT_DIALOG, RT_TOOLBAR, or the keyword as a
 // string such as "DESIGNINFO") and name in a module (null: the executable).

@@ -2,6 +2,7 @@
 
 #include "platform/backend/DesktopMirror.h"
 #include "platform/backend/gtk/DisplayThread.h"
+#include "platform/backend/gtk/GtkIcon.h"
 #include "platform/backend/gtk/GtkKeys.h"
 #include "platform/backend/gtk/GtkMenus.h"
 #include "platform/backend/gtk/GtkX11.h"
@@ -22,6 +23,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace afx::platform {
 namespace gtk {
@@ -588,7 +590,16 @@ void windowRealized(GtkWidget* widget, gpointer data) {
     applyPosition(*static_cast<TopWindow*>(data));
 }
 
-void createShown(const BackendWindow& made, const std::string& icon) {
+// Makes the display's icon theme search a directory of ours (once each).
+void searchIcons(const std::string& directory) {
+    static std::set<std::string> searched;
+    GdkDisplay* display = gdk_display_get_default();
+    if (directory.empty() || !display || !searched.insert(directory).second)
+        return;
+    gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(display), directory.c_str());
+}
+
+void createShown(const BackendWindow& made, const IconInTheme& icon) {
     auto top = std::make_unique<TopWindow>();
     top->hwnd = made.hwnd;
     top->width = std::max<LONG>(1, made.rect.right - made.rect.left);
@@ -597,8 +608,9 @@ void createShown(const BackendWindow& made, const std::string& icon) {
     top->y = made.rect.top;
     top->window = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(top->window), made.title.c_str());
-    if (!icon.empty())
-        gtk_window_set_icon_name(GTK_WINDOW(top->window), icon.c_str());
+    searchIcons(icon.searchPath);
+    if (!icon.name.empty())
+        gtk_window_set_icon_name(GTK_WINDOW(top->window), icon.name.c_str());
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     top->bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_add_css_class(top->bar, "menubar");
@@ -831,7 +843,7 @@ public:
         DesktopMirror::instance().windowCreated(window);
         if (window.parent)
             return; // children are drawn into their top-level window's image
-        std::string icon = iconName();
+        gtk::IconInTheme icon = applicationIcon();
         display_.post([window, icon] { createShown(window, icon); });
     }
 
@@ -1103,7 +1115,7 @@ private:
         return false;
     }
 
-    static std::string iconName() {
+    static std::string programName() {
         char path[4096];
         ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
         if (n <= 0)
@@ -1111,6 +1123,16 @@ private:
         path[n] = '\0';
         const char* slash = std::strrchr(path, '/');
         return slash ? slash + 1 : path;
+    }
+
+    // The module's icon written into our theme; without an image, the program's name, which a
+    // theme installed for the program may hold.
+    static gtk::IconInTheme applicationIcon() {
+        gtk::IconInTheme icon;
+        std::string program = programName();
+        if (!gtk::writeIconToTheme(applicationIconImages(), program, icon))
+            icon = gtk::IconInTheme{program, {}};
+        return icon;
     }
 
     DisplayThread& display_;

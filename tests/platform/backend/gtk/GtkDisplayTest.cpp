@@ -4,6 +4,7 @@
 #include "platform/Win32.h"
 #include "platform/backend/gtk/GtkBackend.h"
 #include "platform/gdi/WindowImage.h"
+#include "platform/user/Resources.h"
 #include "tests/support/PlatformTest.h"
 
 #include <X11/Xatom.h>
@@ -470,6 +471,117 @@ TEST_F(GtkDisplayTest, TheWaitCursorAndStockCursorsShowOverTheClientArea) {
     afx::platform::endWaitCursor();
     EXPECT_TRUE(cursorIs("text"));
     SetCursor(previous);
+}
+
+// An .ico file of square 32-bit images, opaque, each pixel its own colour (0xAARRGGBB).
+std::uint32_t iconPixel(int size, int x, int y) {
+    return 0xff000000u | std::uint32_t(x * 255 / size) << 16 | std::uint32_t(y * 255 / size) << 8 |
+           std::uint32_t((x ^ y) * 7 & 0xff);
+}
+std::vector<BYTE> icoFile(const std::vector<int>& sizes) {
+    std::vector<BYTE> file;
+    auto put = [&file](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(BYTE(v >> (8 * i)));
+    };
+    put(0, 2), put(1, 2), put(std::uint32_t(sizes.size()), 2);
+    std::size_t offset = 6 + 16 * sizes.size();
+    std::vector<std::vector<BYTE>> dibs;
+    for (int size : sizes) {
+        std::vector<BYTE> dib;
+        auto add = [&dib](std::uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                dib.push_back(BYTE(v >> (8 * i)));
+        };
+        add(40, 4), add(std::uint32_t(size), 4), add(std::uint32_t(2 * size), 4), add(1, 2);
+        add(32, 2), add(0, 4), add(0, 4), add(0, 4), add(0, 4), add(0, 4), add(0, 4);
+        for (int y = size - 1; y >= 0; --y)
+            for (int x = 0; x < size; ++x)
+                add(iconPixel(size, x, y), 4);
+        dib.resize(dib.size() + std::size_t((size + 31) / 32 * 4 * size)); // the mask: all shown
+        file.push_back(BYTE(size)), file.push_back(BYTE(size)), put(0, 2), put(1, 2), put(32, 2);
+        put(std::uint32_t(dib.size()), 4), put(std::uint32_t(offset), 4);
+        offset += dib.size();
+        dibs.push_back(std::move(dib));
+    }
+    for (const auto& dib : dibs)
+        file.insert(file.end(), dib.begin(), dib.end());
+    return file;
+}
+std::vector<BYTE> compiledIcon;
+
+// The window's _NET_WM_ICON as its images (width, height, pixels), read from the X server.
+struct NetIcon {
+    unsigned long width, height;
+    std::vector<std::uint32_t> pixels;
+};
+std::vector<NetIcon> netWmIcon(unsigned long xid) {
+    std::vector<NetIcon> icons;
+    Display* x = XOpenDisplay(nullptr);
+    if (!x)
+        return icons;
+    Atom property = XInternAtom(x, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, xid, property, 0, 1 << 22, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        // Format 32 comes as longs, whatever their width.
+        const auto* v = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i + 2 <= count;) {
+            NetIcon icon{v[i], v[i + 1], {}};
+            i += 2;
+            if (icon.width * icon.height > count - i)
+                break;
+            for (unsigned long p = 0; p < icon.width * icon.height; ++p)
+                icon.pixels.push_back(std::uint32_t(v[i + p]));
+            i += icon.width * icon.height;
+            icons.push_back(std::move(icon));
+        }
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(x);
+    return icons;
+}
+
+TEST_F(GtkDisplayTest, TheWindowShowsTheModulesCompiledIconAsItsLargestImage) {
+    compiledIcon = icoFile({16, 48});
+    afx::platform::ResourceRegistration resources([](afx::platform::ResourceBuilder& r) {
+        r.icon(afx::platform::ResourceName(1u), "a description only comes first");
+        r.iconFile(afx::platform::ResourceName(2u), compiledIcon.data(), compiledIcon.size(),
+                   "frame icon");
+    });
+    HWND hwnd = make("Icon", 30, 30, 200, 120);
+    auto window = onScreen(hwnd);
+    ASSERT_NE(window.xid, 0u);
+    std::vector<NetIcon> icons;
+    ASSERT_TRUE(pumpUntil([&] { return !(icons = netWmIcon(window.xid)).empty(); }))
+        << "no _NET_WM_ICON on the window";
+    auto largest = std::max_element(icons.begin(), icons.end(), [](const auto& a, const auto& b) {
+        return a.width * a.height < b.width * b.height;
+    });
+    ASSERT_EQ(largest->width, 48u);
+    ASSERT_EQ(largest->height, 48u);
+    std::size_t wrong = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            wrong += largest->pixels[std::size_t(y * 48 + x)] != iconPixel(48, x, y);
+    EXPECT_EQ(wrong, 0u) << "pixels of the icon's 48x48 image that differ on the X server";
+}
+
+TEST_F(GtkDisplayTest, AProgramWhoseIconHasNoImageStillOpensItsWindow) {
+    afx::platform::ResourceRegistration resources([](afx::platform::ResourceBuilder& r) {
+        r.icon(afx::platform::ResourceName(1u), "frame icon");
+    });
+    HWND hwnd = make("No icon", 30, 30, 200, 120);
+    auto window = onScreen(hwnd);
+    EXPECT_NE(window.xid, 0u);
+    EXPECT_TRUE(window.visible);
+    pumpFor(100ms);
+    EXPECT_TRUE(netWmIcon(window.xid).empty()) << "an icon without an image drew something";
 }
 
 TEST_F(GtkDisplayTest, AnIdleProgramWithAWindowUsesNoCpu) {
