@@ -3,13 +3,13 @@
 set -euo pipefail
 
 # Build and test tools; cairo, Pango and a fixed font for drawing (so text renders the same on
-# every machine); GTK 4 for the display backend; Xvfb, xdotool, xclip and ImageMagick for the
+# every machine); GTK 4 for the display backend; Xvfb, xdotool, xclip, xwininfo and ImageMagick for
 # tests on a real X server; Doxygen for the reference; dpkg-dev for the Debian package; Qt 5 as
 # the benchmarks' peer; strace to watch the system calls of a durable write.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libspdlog-dev clang-tidy pkg-config
           libcairo2-dev libpango1.0-dev fonts-dejavu-core libgtk-4-dev
-          xvfb xauth xdotool xclip imagemagick libxtst-dev doxygen dpkg-dev file qtbase5-dev strace)
+          xvfb xauth xdotool xclip x11-utils imagemagick libxtst-dev doxygen dpkg-dev file qtbase5-dev strace)
 
 missing=()
 for p in "${packages[@]}"; do
