@@ -98,7 +98,7 @@ Surface decodeDib(const std::vector<BYTE>& b) {
                     (b[row + bit / 8] >> (8 - bits - int(bit % 8))) & ((1u << bits) - 1);
                 if (index >= colours)
                     index = 0;
-                std::size_t q = palette + 4 * index;
+                std::size_t q = palette + 4 * std::size_t(index);
                 bl = b[q], g = b[q + 1], r = b[q + 2];
             }
             if (!(bits == 32 && anyAlpha) && hasMask &&
@@ -120,7 +120,7 @@ Surface decode(const IconImage& image) {
         Surface s(cairo_image_surface_create_from_png_stream(readPng, &reader),
                   cairo_surface_destroy);
         if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
-            return Surface(nullptr, cairo_surface_destroy);
+            return {nullptr, cairo_surface_destroy};
         return s;
     }
     return decodeDib(image.bits);

@@ -568,7 +568,7 @@ TEST_F(GtkDisplayTest, TheWindowShowsTheModulesCompiledIconAsItsLargestImage) {
     std::size_t wrong = 0;
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 48; ++x)
-            wrong += largest->pixels[std::size_t(y * 48 + x)] != iconPixel(48, x, y);
+            wrong += largest->pixels[std::size_t(y) * 48 + std::size_t(x)] != iconPixel(48, x, y);
     EXPECT_EQ(wrong, 0u) << "pixels of the icon's 48x48 image that differ on the X server";
 }
 
