@@ -44,6 +44,18 @@ AFX_RESOURCES(r) {
                          word("BS_AUTOCHECKBOX | WS_TABSTOP"), num(4), num(24), num(60), num(10)}),
     };
     r.statement(RT_DIALOG, IDD_WORDS, std::move(d));
+
+    ResourceStatement later = line("DIALOGEX", {num(0), num(0), num(100), num(60)});
+    later.body = {
+        line("EDITTEXT", {num(IDC_EDIT), num(1), num(2), num(30), num(12)}),
+        line("LISTBOX",
+             {num(IDC_LIST), num(1), num(16), num(30), num(40), word("LBS_SORT | WS_VSCROLL")}),
+        line("COMBOBOX", {num(IDC_COMBO), num(40), num(2), num(50), num(60),
+                          word("CBS_DROPDOWNLIST | NOT WS_TABSTOP")}),
+        line("SCROLLBAR", {num(IDC_SCROLL), num(40), num(30), num(50), num(8)}),
+        line("ICON", {str("APP"), num(IDC_ICON), num(80), num(40)}),
+    };
+    r.statement(RT_DIALOG, IDD_LATER, std::move(later));
 }
 
 struct Command {
@@ -265,6 +277,54 @@ TEST_F(DialogTest, DeclaredTemplateWithStyleWordsAndSystemFont) {
     RECT r = rectIn(plain, IDOK);
     EXPECT_EQ(r.right - r.left, scale(32, LOWORD(units), 4));
     EXPECT_EQ(r.bottom - r.top, scale(8, HIWORD(units), 8));
+}
+
+// The statements whose controls come later are read already, with their classes and styles.
+TEST_F(DialogTest, TemplatesReadEveryControlStatement) {
+    ResourceStatement statement;
+    ASSERT_TRUE(afx::platform::findResourceStatement(nullptr, MAKEINTRESOURCE(IDD_LATER), RT_DIALOG,
+                                                     statement));
+    afx::platform::DialogTemplate t;
+    ASSERT_TRUE(afx::platform::dialogTemplate(statement, t));
+    EXPECT_TRUE(t.extended);
+    EXPECT_EQ(t.style, DWORD(WS_POPUP | WS_BORDER | WS_SYSMENU)); // no STYLE line
+    const DWORD base = WS_CHILD | WS_VISIBLE;
+    struct Case {
+        const char* cls;
+        DWORD style;
+        int x, y, cx, cy;
+    } cases[] = {
+        {"Edit", base | ES_LEFT | WS_BORDER | WS_TABSTOP, 1, 2, 30, 12},
+        {"ListBox", base | LBS_NOTIFY | WS_BORDER | LBS_SORT | WS_VSCROLL, 1, 16, 30, 40},
+        {"ComboBox", base | CBS_DROPDOWNLIST, 40, 2, 50, 60},
+        {"ScrollBar", base | SBS_HORZ, 40, 30, 50, 8},
+        {"Static", base | SS_ICON, 80, 40, 0, 0},
+    };
+    ASSERT_EQ(t.items.size(), std::size(cases));
+    for (std::size_t i = 0; i < t.items.size(); ++i) {
+        SCOPED_TRACE(cases[i].cls);
+        EXPECT_EQ(t.items[i].className, cases[i].cls);
+        EXPECT_EQ(t.items[i].style, cases[i].style);
+        EXPECT_EQ(t.items[i].x, cases[i].x);
+        EXPECT_EQ(t.items[i].y, cases[i].y);
+        EXPECT_EQ(t.items[i].cx, cases[i].cx);
+        EXPECT_EQ(t.items[i].cy, cases[i].cy);
+    }
+    EXPECT_EQ(t.items[4].text, "APP");
+
+    // Malformed statements are refused: too few coordinates, an unknown style word, a
+    // statement that is no control.
+    const std::vector<ResourceStatement> bad = {
+        line("PUSHBUTTON", {str("x"), num(1), num(1), num(1)}),
+        line("LTEXT", {str("x"), num(1), num(1), num(1), num(1), num(1), word("NO_SUCH_STYLE")}),
+        line("MENUITEM", {str("x"), num(1)}),
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.keyword);
+        ResourceStatement broken = statement;
+        broken.body = {b};
+        EXPECT_FALSE(afx::platform::dialogTemplate(broken, t));
+    }
 }
 
 TEST_F(DialogTest, MissingOrBrokenTemplatesAndBadHandlesFail) {

@@ -32,6 +32,7 @@
 #define IDC_AGREE 2007
 
 #define IDD_EDIT 105
+#define IDD_LATER 106
 #define IDC_NUMBER 3001
 #define IDC_SECRET 3002
 #define IDC_FIXED 3003
