@@ -54,11 +54,12 @@ tally() {
 
 # step NAME COMMAND...: runs a step in the foreground.
 step() {
-  local name=$1
+  local name=$1 start=$SECONDS
   shift
   echo "== $name"
   "$@" >"$logs/$name.log" 2>&1
   tally "$name" $?
+  echo "   ($((SECONDS - start)) s)"
 }
 
 # A preset's configure, build and tests.
@@ -70,7 +71,7 @@ preset() {
 # The presets after dev are independent of each other: they run side by side, each with its own
 # log, and are reported in order once all have ended.
 parallel_presets() {
-  local pids=() p
+  local pids=() p start=$SECONDS
   for p in "$@"; do
     preset "$p" >"$logs/$p.log" 2>&1 &
     pids+=($!)
@@ -81,6 +82,7 @@ parallel_presets() {
     local status=$?
     echo "== $p"
     tally "$p" $status
+    echo "   ($((SECONDS - start)) s since the three started)"
     i=$((i + 1))
   done
 }

@@ -2,7 +2,7 @@
 // a bare request and answer over the same session socket (answered by the server's session
 // thread without reaching the object), and against the same Invoke in process. Candidate and
 // baselines are interleaved in rounds; the medians of the rounds' ratios are printed.
-#include "app/AFXApp.h"
+#include "bench/BenchHost.h"
 #include "frame/AFXFrame.h"
 #include "platform/Win32.h"
 #include "platform/backend/DesktopChannel.h"
@@ -32,21 +32,8 @@ using Clock = std::chrono::steady_clock;
 const CLSID kBenchApp = {
     0x9B1E0F32, 0x4C6D, 0x4A8B, {0xB7, 0xE1, 0x0F, 0x2A, 0x3B, 0x4C, 0x5D, 0x01}};
 
-class BenchView : public AFXView {
-public:
-    explicit BenchView(CWnd* pParent) : AFXView(pParent) {}
-    void ActivateView() override {}
-    BOOL ShowView(CRect) override { return TRUE; }
-    BOOL HideView() override { return TRUE; }
-    void RefreshView() override {}
-    AFXView* CloneView(CWnd* pNewParent) override { return new BenchView(pNewParent); }
-};
-
-class BenchFrame : public AFXFrame {
-public:
-    AFXView* CreateDefaultView() override { return new BenchView(this); }
-    void UpdateFrameTitle() override {}
-};
+using afx::bench::BenchFrame;
+using afx::bench::BenchView;
 
 class BenchApp : public AFXApp {
 public:

@@ -6,7 +6,7 @@
 // - messages posted and run by the loop, on one thread and across threads, against posted
 //   events.
 // Every line prints baseline time / afxkit time: above 1 afxkit is faster.
-#include "app/AFXApp.h"
+#include "bench/BenchHost.h"
 #include "bench/Rounds.h"
 #include "frame/AFXFrame.h"
 #include "platform/Win32.h"
@@ -69,21 +69,8 @@ public:
     }
 };
 
-class BenchView : public AFXView {
-public:
-    explicit BenchView(CWnd* pParent) : AFXView(pParent) {}
-    void ActivateView() override {}
-    BOOL ShowView(CRect) override { return TRUE; }
-    BOOL HideView() override { return TRUE; }
-    void RefreshView() override {}
-    AFXView* CloneView(CWnd* pNewParent) override { return new BenchView(pNewParent); }
-};
-
-class BenchFrame : public AFXFrame {
-public:
-    AFXView* CreateDefaultView() override { return new BenchView(this); }
-    void UpdateFrameTitle() override {}
-};
+using afx::bench::BenchFrame;
+using afx::bench::BenchView;
 
 class BenchApp : public AFXApp {
 public:

@@ -3,7 +3,7 @@
 // for plain top-level windows and for frames (AFXApp::GetFrame ... FlushFrames), the two sizes
 // interleaved in rounds; with Qt 5 found, creating and destroying 100 windows is compared with
 // creating and deleting 100 offscreen QWidgets.
-#include "app/AFXApp.h"
+#include "bench/BenchHost.h"
 #include "bench/Rounds.h"
 #include "frame/AFXFrame.h"
 #include "platform/Win32.h"
@@ -56,21 +56,8 @@ double destroyWindows(int n, int batches) {
     return total / (double(n) * batches);
 }
 
-class BenchView : public AFXView {
-public:
-    explicit BenchView(CWnd* pParent) : AFXView(pParent) {}
-    void ActivateView() override {}
-    BOOL ShowView(CRect) override { return TRUE; }
-    BOOL HideView() override { return TRUE; }
-    void RefreshView() override {}
-    AFXView* CloneView(CWnd* pNewParent) override { return new BenchView(pNewParent); }
-};
-
-class BenchFrame : public AFXFrame {
-public:
-    AFXView* CreateDefaultView() override { return new BenchView(this); }
-    void UpdateFrameTitle() override {}
-};
+using afx::bench::BenchFrame;
+using afx::bench::BenchView;
 
 class BenchApp : public AFXApp {
 public:

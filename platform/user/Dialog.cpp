@@ -31,6 +31,7 @@ struct DialogState {
     bool ended = false;
     INT_PTR result = 0;
     LRESULT msgResult = 0;
+    HWND savedFocus = nullptr; // the control that had the focus when the dialog was deactivated
 };
 
 std::mutex& dialogLock() {
@@ -89,10 +90,21 @@ void moveDefaultButton(HWND dlg, HWND focus) {
     }
 }
 
+// The dialog's focused control, kept for the next activation: the activation that takes the
+// focus away moves it before the dialog hears WM_ACTIVATE, so it is noted as it changes and
+// whenever the dialog's loop looks at a message.
+void rememberFocus(HWND dlg) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(dlg, focus))
+        if (auto state = stateOf(dlg))
+            state->savedFocus = focus;
+}
+
 void focusControl(HWND dlg, HWND ctl) {
     if (!ctl)
         return;
     SetFocus(ctl);
+    rememberFocus(dlg);
     moveDefaultButton(dlg, ctl);
     if (dlgCode(ctl) & DLGC_HASSETSEL)
         SendMessageA(ctl, EM_SETSEL, 0, -1);
@@ -459,6 +471,20 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
         focusControl(hDlg, target);
         return 0;
     }
+    case WM_ACTIVATE:
+        // Activation gives the focus back to the control that had it.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            rememberFocus(hDlg);
+        } else {
+            HWND target = state->savedFocus && IsChild(hDlg, state->savedFocus)
+                              ? state->savedFocus
+                              : GetNextDlgTabItem(hDlg, nullptr, FALSE);
+            if (target)
+                focusControl(hDlg, target);
+            else
+                SetFocus(hDlg);
+        }
+        return 0;
     case WM_CLOSE: {
         // The close box is Cancel, when Cancel can be pressed.
         HWND cancel = GetDlgItem(hDlg, IDCANCEL);
@@ -535,7 +561,10 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
 }
 
 BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
-    if (!lpMsg || !IsWindow(hDlg) || (lpMsg->hwnd != hDlg && !IsChild(hDlg, lpMsg->hwnd)))
+    if (!lpMsg || !IsWindow(hDlg))
+        return FALSE;
+    rememberFocus(hDlg);
+    if (lpMsg->hwnd != hDlg && !IsChild(hDlg, lpMsg->hwnd))
         return FALSE;
     HWND focus = GetFocus();
     if (focus && focus != hDlg && !IsChild(hDlg, focus))

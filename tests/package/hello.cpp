@@ -20,6 +20,7 @@ class HelloFrame : public AFXFrame {
 public:
     AFXView* CreateDefaultView() override { return new HelloView(this); }
     void UpdateFrameTitle() override { SetWindowText("hello"); }
+    void InitView() override { UpdateFrameTitle(); }
 };
 
 class HelloApp : public AFXApp {

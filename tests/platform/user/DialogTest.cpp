@@ -530,6 +530,44 @@ TEST_F(DialogTest, ModalDialogDisablesItsOwnerUntilEndDialog) {
     EXPECT_FALSE(FindWindowA(WC_DIALOG, "Keys"));
 }
 
+TEST_F(DialogTest, ModelessDialogAndItsOwnerBothTakeInput) {
+    HWND owner = makeWindow("owner");
+    ASSERT_TRUE(owner);
+    HWND dlg = dialog(IDD_KEYS, owner);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    // Placed relative to the owner's client area unless DS_CENTER says otherwise (it does).
+    RECT r;
+    GetWindowRect(dlg, &r);
+    EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2);
+
+    clearReceived();
+    ASSERT_TRUE(afx::platform::input::click(owner, POINT{5, 5}));
+    loop(dlg);
+    EXPECT_FALSE(received(WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(GetActiveWindow(), owner);
+    // Back in the dialog, the focus is where it was and the keys are the dialog's.
+    HWND agree = GetDlgItem(dlg, IDC_AGREE);
+    ASSERT_TRUE(afx::platform::input::activate(dlg));
+    loop(dlg);
+    key(dlg, VK_TAB);
+    key(dlg, VK_TAB);
+    ASSERT_EQ(GetFocus(), agree);
+    ASSERT_TRUE(afx::platform::input::activate(owner));
+    loop(dlg);
+    ASSERT_TRUE(afx::platform::input::activate(dlg));
+    loop(dlg);
+    EXPECT_EQ(GetFocus(), agree);
+    key(dlg, VK_ESCAPE);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].id, IDCANCEL);
+    // EndDialog hides a modeless dialog; destroying it is the program's.
+    ASSERT_TRUE(EndDialog(dlg, 1));
+    EXPECT_TRUE(IsWindow(dlg));
+    EXPECT_FALSE(IsWindowVisible(dlg));
+}
+
 TEST_F(DialogTest, ModalLoopLeavesAQuitMessageForTheOuterLoop) {
     struct Quit {
         static INT_PTR CALLBACK proc(HWND, UINT msg, WPARAM, LPARAM) {
