@@ -54,8 +54,15 @@ std::string DemoFrame::DescribeHistory() {
     std::string out;
     for (int i = 0; i < GetViewCount(); ++i) {
         auto* view = dynamic_cast<DemoView*>(GetView(i));
-        std::string name = view ? view->GetName() : "?";
-        out += (i ? " " : "") + (i == GetViewIndex() ? "[" + name + "]" : name);
+        const std::string name = view ? view->GetName() : "?";
+        if (i)
+            out += ' ';
+        const bool current = i == GetViewIndex();
+        if (current)
+            out += '[';
+        out += name;
+        if (current)
+            out += ']';
     }
     return out;
 }
