@@ -46,7 +46,7 @@ bool Reader::text(BSTR& out) {
     if (!s)
         return false;
     for (std::uint32_t i = 0; i < length; ++i) {
-        std::uint32_t c;
+        std::uint32_t c = 0;
         u32(c);
         if (!isCharacter(c)) {
             SysFreeString(s);
