@@ -765,8 +765,10 @@ BOOL serve(RootLookup lookup, RootOwner owner) {
 HRESULT connect(const DesktopProcess& process, DWORD cookie, IUnknown** ppunk) {
     *ppunk = nullptr;
     auto session = sessionWith(process);
-    if (!session)
-        return DesktopDirectory::isAlive(process) ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
+    if (!session) // a live server that did not answer in time, or one that is going away
+        return GetLastError() == ERROR_TIMEOUT && DesktopDirectory::isAlive(process)
+                   ? RPC_E_TIMEOUT
+                   : RPC_E_DISCONNECTED;
     wire::Writer out;
     out.u32(kCallMagic);
     out.u32(std::uint32_t(Op::Root));

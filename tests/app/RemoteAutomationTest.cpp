@@ -15,9 +15,9 @@
 #include <future>
 #include <linux/securebits.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -268,6 +268,7 @@ TEST_F(RemoteAutomationTest, AServerKilledMidCallAnswersTheClientAtOnce) {
     VARIANT result;
     EXPECT_EQ(call(probe, L"AppRefs", {}, &result), RPC_E_DISCONNECTED);
     probe->Release();
+    server_->wait(10s); // the kernel has taken the process down, not only signalled it
     IUnknown* gone = nullptr;
     EXPECT_EQ(GetActiveObject(kAppClass, nullptr, &gone), MK_E_UNAVAILABLE)
         << "a killed server's registrations end with it";
