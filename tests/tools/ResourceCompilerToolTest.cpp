@@ -205,9 +205,8 @@ TEST_F(ResourceCompilerToolTest, WarningsNameTheirPlaceAndTheScriptStillCompiles
             "3 ACCELERATORS\nBEGIN\n  \"a\", 1, SHIFT\nEND\n"}});
     ToolRun run = afxrc({"-o", "out.cpp", "test.rc"});
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "test.rc:1:5: warning: DIALOGEX is not compiled yet; the statement is "
-                          "kept as written for the program to read\n"
-                          "test.rc:7:3: warning: TOOLBAR is not compiled yet; the statement is "
+    // A dialog is read by the dialog manager as kept, so only the toolbar is worth a warning.
+    EXPECT_EQ(run.errors, "test.rc:7:3: warning: TOOLBAR is not compiled yet; the statement is "
                           "kept as written for the program to read\n"
                           "test.rc:13:11: warning: SHIFT and CONTROL take effect only with "
                           "VIRTKEY\n");

@@ -60,12 +60,13 @@ struct KeptKind {
     const char* keyword;
     std::uint32_t type; // 0: kept under the keyword itself
     bool block;         // has option lines and a block after its header
+    bool used;          // read as kept by the platform (dialogs), so no warning is due
 };
-const KeptKind kKept[] = {{"DIALOG", kRtDialog, true},
-                          {"DIALOGEX", kRtDialog, true},
-                          {"TOOLBAR", kRtToolbar, true},
-                          {"DESIGNINFO", 0, true},
-                          {"CURSOR", kRtGroupCursor, false}};
+const KeptKind kKept[] = {{"DIALOG", kRtDialog, true, true},
+                          {"DIALOGEX", kRtDialog, true, true},
+                          {"TOOLBAR", kRtToolbar, true, false},
+                          {"DESIGNINFO", 0, true, false},
+                          {"CURSOR", kRtGroupCursor, false, false}};
 
 // File-based resources stored as their file's bytes.
 struct FileKind {
@@ -867,9 +868,10 @@ private:
             }
             r.statement.body = block();
         }
-        warning(typeAt, std::string(kind.keyword) +
-                            " is not compiled yet; the statement is kept as written for the "
-                            "program to read");
+        if (!kind.used)
+            warning(typeAt, std::string(kind.keyword) +
+                                " is not compiled yet; the statement is kept as written for the "
+                                "program to read");
         script_.resources.push_back(std::move(r));
     }
 
