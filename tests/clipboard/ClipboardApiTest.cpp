@@ -525,51 +525,13 @@ TEST_F(ClipboardApi, AContentTooLargeToShareIsRefusedWhileTheBlockIsTheCallers) 
     EXPECT_EQ(readData(CF_TEXT), "kept\0"s);
 }
 
-// The system calls a child makes while it runs an entry point of this binary, as strace reports
-// them; nothing where strace is missing or cannot trace.
-std::optional<std::vector<std::string>> traceChild(const std::string& log, const std::string& entry,
-                                                   const std::vector<std::string>& args) {
-    if (::access("/usr/bin/strace", X_OK) != 0)
-        return std::nullopt;
-    ChildCommand command(entry, args);
-    std::vector<const char*> argv = {"/usr/bin/strace",
-                                     "-f",
-                                     "-qq",
-                                     "-o",
-                                     log.c_str(),
-                                     "-e",
-                                     "trace=openat,rename,renameat,renameat2,fsync",
-                                     "--"};
-    for (char* const* a = command.argv(); *a; ++a)
-        argv.push_back(*a);
-    argv.push_back(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execv(argv[0], const_cast<char* const*>(argv.data()));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    std::vector<std::string> lines;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-int callResult(const std::string& line) {
-    auto at = line.rfind("= ");
-    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 2);
-}
-
 TEST_F(ClipboardApi, APublishedContentReachesTheDisk) {
     struct statfs fs;
     ASSERT_EQ(::statfs(temp().path().c_str(), &fs), 0);
     if (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC)
         GTEST_SKIP() << "the runtime directory is in memory here: nothing to sync";
-    auto calls = traceChild(temp().file("strace.log"), "clipboardSetAndExit", {"durable"});
+    auto calls = afx::test::traceChild(temp().file("strace.log"), "clipboardSetAndExit",
+                                       {"durable"}, "openat,rename,renameat,renameat2,fsync");
     if (!calls)
         GTEST_SKIP() << "strace cannot trace here";
     EXPECT_EQ(readData(CF_TEXT), "durable\0"s);
@@ -583,16 +545,16 @@ TEST_F(ClipboardApi, APublishedContentReachesTheDisk) {
     for (const auto& line : *calls) {
         if (!renamed && line.find("openat(") != std::string::npos &&
             line.find(temporary) != std::string::npos && line.find("O_CREAT") != std::string::npos)
-            temporaryFd = callResult(line);
+            temporaryFd = afx::test::tracedResult(line);
         else if (!renamed && temporaryFd >= 0 &&
                  line.find("fsync(" + std::to_string(temporaryFd) + ")") != std::string::npos)
             fileSynced = true;
         else if (line.find("rename") != std::string::npos &&
                  line.find(temporary) != std::string::npos)
-            renamed = callResult(line) == 0;
+            renamed = afx::test::tracedResult(line) == 0;
         else if (renamed && line.find("openat(") != std::string::npos &&
                  line.find(directory + "\"") != std::string::npos)
-            dirFd = callResult(line);
+            dirFd = afx::test::tracedResult(line);
         else if (renamed && dirFd >= 0 &&
                  line.find("fsync(" + std::to_string(dirFd) + ")") != std::string::npos)
             dirSynced = true;

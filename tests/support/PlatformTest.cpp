@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <poll.h>
 #include <sys/wait.h>
@@ -200,6 +201,51 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
             return condition();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+std::optional<std::vector<std::string>> traceChild(const std::string& log, const std::string& entry,
+                                                   const std::vector<std::string>& args,
+                                                   const std::string& calls) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        return std::nullopt;
+    ChildCommand command(entry, args);
+    const std::string filter = "trace=" + calls;
+    std::vector<const char*> argv = {"strace",    "-f", "-qq",          "-o",
+                                     log.c_str(), "-e", filter.c_str(), "--"};
+    for (char* const* a = command.argv(); *a; ++a)
+        argv.push_back(*a);
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            environment.emplace_back(*e);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                          (asan && *asan ? ":" : "") + "detect_leaks=0");
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execve("/usr/bin/strace", const_cast<char* const*>(argv.data()), envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int tracedResult(const std::string& line) {
+    auto at = line.rfind("= ");
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 2);
 }
 
 } // namespace afx::test

@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -107,6 +108,16 @@ private:
     bool reaped_ = false;
     std::string buffered_;
 };
+
+// The system calls (strace's -e trace=`calls`, e.g. "openat,rename,fsync") that a child makes
+// while it runs a registered entry point of this binary, one line each as strace writes them to
+// `log`; nothing where strace is missing or cannot trace. The leak checker cannot run under a
+// tracer, so the traced child goes without it.
+std::optional<std::vector<std::string>> traceChild(const std::string& log, const std::string& entry,
+                                                   const std::vector<std::string>& args,
+                                                   const std::string& calls);
+// The result of a traced call (the number after "= "), or -1.
+int tracedResult(const std::string& line);
 
 // Polls a condition until it holds or the timeout passes; answers the last result.
 bool waitUntil(const std::function<bool()>& condition,

@@ -581,59 +581,6 @@ TEST_F(Profile, TheLongestNamesCanBeWritten) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
 }
 
-// The system calls a child makes while it runs an entry point of this binary, as strace reports
-// them, or nothing where strace is missing.
-std::optional<std::vector<std::string>> traceChild(const std::string& log, const std::string& entry,
-                                                   const std::vector<std::string>& args) {
-    if (::access("/usr/bin/strace", X_OK) != 0)
-        return std::nullopt;
-    afx::test::ChildCommand command(entry, args);
-    std::vector<const char*> argv = {"strace",
-                                     "-f",
-                                     "-qq",
-                                     "-o",
-                                     log.c_str(),
-                                     "-e",
-                                     "trace=openat,rename,renameat,renameat2,fsync,fdatasync",
-                                     "--"};
-    for (char* const* a = command.argv(); *a; ++a)
-        argv.push_back(*a);
-    argv.push_back(nullptr);
-    // The leak checker cannot run under a tracer; the traced child goes without it.
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-            environment.emplace_back(*e);
-    }
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                          (asan && *asan ? ":" : "") + "detect_leaks=0");
-    std::vector<char*> envp;
-    for (auto& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execve("/usr/bin/strace", const_cast<char* const*>(argv.data()), envp.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    std::vector<std::string> lines;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The result of a traced call ("= 5"), or -1.
-int callResult(const std::string& line) {
-    auto at = line.rfind("= ");
-    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 2);
-}
-
 // A write that answers TRUE has reached the disk, the new name included: the file's data is
 // synced before the rename and the directory after it. The temporary file is created with the
 // final mode, so the new text is never open to more readers than the old.
@@ -641,7 +588,9 @@ TEST_F(Profile, AWriteReachesTheDiskWithTheFilesMode) {
     writeFile(ini(), "[S]\nk=1\n");
     ASSERT_EQ(::chmod(ini().c_str(), 0600), 0);
     const mode_t mask = ::umask(0);
-    auto calls = traceChild(temp().file("strace.log"), "profileWrite", {ini(), "S", "k", "2"});
+    auto calls =
+        afx::test::traceChild(temp().file("strace.log"), "profileWrite", {ini(), "S", "k", "2"},
+                              "openat,rename,renameat,renameat2,fsync,fdatasync");
     ::umask(mask);
     if (!calls)
         GTEST_SKIP() << "strace cannot trace here";
@@ -655,16 +604,16 @@ TEST_F(Profile, AWriteReachesTheDiskWithTheFilesMode) {
             line.find(temporaryPrefix) != std::string::npos &&
             line.find("O_CREAT") != std::string::npos) {
             EXPECT_NE(line.find(", 0600)"), std::string::npos) << line;
-            temporaryFd = callResult(line);
+            temporaryFd = afx::test::tracedResult(line);
         } else if (!renamed &&
                    line.find("fsync(" + std::to_string(temporaryFd) + ")") != std::string::npos) {
             fileSynced = true;
         } else if (line.find("rename") != std::string::npos &&
                    line.find(temporaryPrefix) != std::string::npos) {
-            renamed = callResult(line) == 0;
+            renamed = afx::test::tracedResult(line) == 0;
         } else if (renamed &&
                    line.find("openat(AT_FDCWD, \"" + temp().path() + "\"") != std::string::npos) {
-            dirFd = callResult(line);
+            dirFd = afx::test::tracedResult(line);
         } else if (renamed && dirFd >= 0 &&
                    line.find("fsync(" + std::to_string(dirFd) + ")") != std::string::npos) {
             dirSynced = true;
