@@ -8,6 +8,7 @@
 #include "platform/user/Dialog.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Mouse.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/Window.h"
 
 #include <map>
@@ -412,9 +413,16 @@ void registerControlClasses() {
         wc.lpszClassName = "Button";
         RegisterClassA(&wc);
         registerEditClass();
+        registerScrollBarClass();
         return true;
     }();
     (void)registered;
 }
+
+namespace {
+// The system's control classes exist before any dialog is made, as a program that creates an
+// edit or a scroll bar with CreateWindowExA expects.
+[[maybe_unused]] const bool controlClassesAtLoad = (registerControlClasses(), true);
+} // namespace
 
 } // namespace afx::platform
