@@ -4,6 +4,7 @@
 
 #include "platform/user/Accelerator.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/CommonDialogs.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Cursor.h"
 #include "platform/user/Dialog.h"
