@@ -54,7 +54,7 @@ CString CFileDialog::GetPathName() const {
 
 CString CFileDialog::GetFileName() const {
     if (HoldsSeveral())
-        return CString(m_ofn.lpstrFile + m_ofn.nFileOffset);
+        return {m_ofn.lpstrFile + m_ofn.nFileOffset};
     CString path = GetPathName();
     int slash = path.ReverseFind('/');
     return slash < 0 ? path : path.Mid(slash + 1);
@@ -78,7 +78,7 @@ CString CFileDialog::GetFolderPath() const {
         return path;
     int slash = path.ReverseFind('/');
     if (slash < 0)
-        return CString();
+        return {};
     return slash == 0 ? CString("/") : path.Left(slash);
 }
 
@@ -93,11 +93,11 @@ CString CFileDialog::GetNextPathName(POSITION& pos) const {
     auto* at = reinterpret_cast<LPSTR>(pos);
     if (!at || !m_ofn.lpstrFile) {
         pos = nullptr;
-        return CString();
+        return {};
     }
     if (!HoldsSeveral()) {
         pos = nullptr;
-        return CString(at);
+        return {at};
     }
     CString folder(m_ofn.lpstrFile);
     CString path = folder.Right(1) == "/" ? folder + at : folder + "/" + at;

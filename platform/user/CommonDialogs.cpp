@@ -103,7 +103,7 @@ std::string bufferText(LPCSTR text, DWORD size) {
     std::size_t n = 0;
     while (n < size && text[n])
         ++n;
-    return std::string(text, n);
+    return {text, n};
 }
 
 // lpstrFilter: pairs of zero-terminated strings (name shown, patterns), ended by an empty one.
@@ -186,6 +186,7 @@ BOOL writeResult(LPOPENFILENAMEA ofn, const std::vector<std::string>& paths) {
     if (several) {
         std::string folder = commonFolder(paths);
         std::vector<std::string> names;
+        names.reserve(paths.size());
         for (const auto& path : paths)
             names.push_back(path.substr(folder == "/" ? 1 : folder.size() + 1));
         bool explorer = (ofn->Flags & OFN_EXPLORER) != 0;
