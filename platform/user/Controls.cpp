@@ -10,6 +10,8 @@
 #include "platform/user/ListBox.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Mouse.h"
+#include "platform/user/Progress.h"
+#include "platform/user/StatusBar.h"
 #include "platform/user/Window.h"
 
 #include <map>
@@ -416,6 +418,8 @@ void registerControlClasses() {
         registerEditClass();
         registerListBoxClass();
         registerComboBoxClass();
+        registerProgressClass();
+        registerStatusBarClass();
         return true;
     }();
     (void)registered;
