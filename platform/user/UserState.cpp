@@ -22,7 +22,11 @@ struct Globals {
 };
 
 Globals& globals() {
-    static auto* g = new Globals;
+    static auto* g = [] {
+        auto* made = new Globals;
+        detail::windowTableOnceMade = &made->windows;
+        return made;
+    }();
     return *g;
 }
 
@@ -53,6 +57,8 @@ struct QueueOwner {
 thread_local QueueOwner tlsQueue;
 } // namespace
 
+HandleTable<WindowObject>* detail::windowTableOnceMade = nullptr;
+
 constinit thread_local ThreadQueue* detail::callingThreadQueue
     __attribute__((tls_model("initial-exec"))) = nullptr;
 
@@ -79,11 +85,6 @@ std::shared_ptr<ThreadQueue> currentQueue() {
         detail::callingThreadQueue = queue.get();
     }
     return tlsQueue.queue;
-}
-
-WindowObject* ownWindow(HWND hwnd) {
-    ThreadQueue* self = currentQueueIfAny();
-    return self ? windowTable().findOwned(hwnd, self) : nullptr;
 }
 
 std::shared_ptr<ThreadQueue> queueOfThread(DWORD threadId) {

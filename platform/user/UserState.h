@@ -145,10 +145,20 @@ extern constinit thread_local ThreadQueue* callingThreadQueue
 inline ThreadQueue* currentQueueIfAny() {
     return detail::callingThreadQueue;
 }
+namespace detail {
+// The window table, set when the layer's state is made, which is before any thread has a
+// queue: a thread with a queue reads it without a call.
+extern HandleTable<WindowObject>* windowTableOnceMade;
+} // namespace detail
 // A window of the calling thread, found without a lock; null for a handle that names no window
 // or one of another thread (which the caller then looks up the ordinary way). The pointer is
-// good until the calling thread itself destroys the window.
-WindowObject* ownWindow(HWND hwnd);
+// good until the calling thread itself destroys the window. Inline, as every send starts here.
+inline WindowObject* ownWindow(HWND hwnd) {
+    ThreadQueue* self = currentQueueIfAny();
+    if (!self)
+        return nullptr;
+    return detail::windowTableOnceMade->findOwned(hwnd, self);
+}
 // The queue of a live thread, or null.
 std::shared_ptr<ThreadQueue> queueOfThread(DWORD threadId);
 
