@@ -14,7 +14,7 @@ namespace {
 struct Globals {
     std::mutex lock;
     HandleTable<WindowObject> windows{HandleKind::Window};
-    std::vector<HWND> topLevel;
+    WindowOrder topLevel;
     HWND foreground = nullptr;
     // Its own lock, so a thread can make its queue while it holds the layer's lock.
     std::mutex queuesLock;
@@ -68,7 +68,7 @@ std::mutex& userLock() {
 HandleTable<WindowObject>& windowTable() {
     return globals().windows;
 }
-std::vector<HWND>& topLevelOrder() {
+WindowOrder& topLevelOrder() {
     return globals().topLevel;
 }
 HWND& foregroundWindow() {
