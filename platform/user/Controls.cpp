@@ -8,6 +8,8 @@
 #include "platform/user/Dialog.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Mouse.h"
+#include "platform/user/Progress.h"
+#include "platform/user/StatusBar.h"
 #include "platform/user/Window.h"
 
 #include <map>
@@ -412,6 +414,8 @@ void registerControlClasses() {
         wc.lpszClassName = "Button";
         RegisterClassA(&wc);
         registerEditClass();
+        registerProgressClass();
+        registerStatusBarClass();
         return true;
     }();
     (void)registered;

@@ -4,6 +4,7 @@
 
 #include "platform/user/Accelerator.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/CommonDialogs.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Cursor.h"
 #include "platform/user/Dialog.h"
@@ -16,7 +17,9 @@
 #include "platform/user/Module.h"
 #include "platform/user/Mouse.h"
 #include "platform/user/Paint.h"
+#include "platform/user/Progress.h"
 #include "platform/user/Resources.h"
+#include "platform/user/StatusBar.h"
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowHooks.h"
