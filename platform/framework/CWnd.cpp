@@ -713,3 +713,69 @@ int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
 BOOL CWnd::OpenClipboard() {
     return ::OpenClipboard(m_hWnd);
 }
+
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+    if (!::IsWindow(hWnd) || !Attach(hWnd))
+        return FALSE;
+    WNDPROC current = afx::platform::windowProcedure(hWnd);
+    if (current && current != &AfxWndProc) {
+        m_pfnSuper = current;
+        SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc));
+    }
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
+    HWND hWnd = pParent ? ::GetDlgItem(pParent->m_hWnd, int(nID)) : nullptr;
+    return hWnd ? SubclassWindow(hWnd) : FALSE;
+}
+
+HWND CWnd::UnsubclassWindow() {
+    if (m_hWnd && m_pfnSuper && ::IsWindow(m_hWnd))
+        SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    m_pfnSuper = nullptr;
+    return Detach();
+}
+
+UINT CWnd::GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const {
+    return ::GetDlgItemTextA(m_hWnd, nID, lpStr, nMaxCount);
+}
+int CWnd::GetDlgItemText(int nID, CString& rString) const {
+    rString.Empty();
+    HWND hCtl = ::GetDlgItem(m_hWnd, nID);
+    if (!hCtl)
+        return 0;
+    FromHandle(hCtl)->GetWindowText(rString);
+    return rString.GetLength();
+}
+void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString) {
+    ::SetDlgItemTextA(m_hWnd, nID, lpszString);
+}
+UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
+    return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
+}
+void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned) {
+    ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned);
+}
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) {
+    ::CheckDlgButton(m_hWnd, nIDButton, nCheck);
+}
+UINT CWnd::IsDlgButtonChecked(int nIDButton) const {
+    return ::IsDlgButtonChecked(m_hWnd, nIDButton);
+}
+void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+    ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
+}
+int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) {
+    int found = 0;
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        int id = ::GetDlgCtrlID(c);
+        if (id >= nIDFirstButton && id <= nIDLastButton && (!found || id < found) &&
+            ::SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            found = id;
+    }
+    return found;
+}
+LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::SendDlgItemMessageA(m_hWnd, nID, message, wParam, lParam);
+}

@@ -280,6 +280,39 @@ protected:                                                                      
      AFX_MSG_THUNK(callUpdateUI, memberFxn)},
 #define ON_MESSAGE(message, memberFxn) AFX_WM_ENTRY(UINT(message), callMessage, memberFxn)
 
+// Notifications from a dialog's controls: WM_COMMAND with the control's identifier and the
+// notification code, to a handler that takes nothing (a range handler takes the identifier).
+#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                     \
+    {0x0111, UINT(WORD(wNotifyCode)), UINT(WORD(id)), UINT(WORD(id)),                              \
+     AFX_MSG_THUNK(callVoid, memberFxn)},
+#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                                       \
+    {0x0111, UINT(WORD(wNotifyCode)), UINT(WORD(id)), UINT(WORD(idLast)),                          \
+     AFX_MSG_THUNK(callCommandRange, memberFxn)},
+#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(0 /* BN_CLICKED */, id, memberFxn)
+#define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(5 /* BN_DOUBLECLICKED */, id, memberFxn)
+#define ON_BN_SETFOCUS(id, memberFxn) ON_CONTROL(6 /* BN_SETFOCUS */, id, memberFxn)
+#define ON_BN_KILLFOCUS(id, memberFxn) ON_CONTROL(7 /* BN_KILLFOCUS */, id, memberFxn)
+#define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(0x0100 /* EN_SETFOCUS */, id, memberFxn)
+#define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(0x0200 /* EN_KILLFOCUS */, id, memberFxn)
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(0x0300 /* EN_CHANGE */, id, memberFxn)
+#define ON_EN_UPDATE(id, memberFxn) ON_CONTROL(0x0400 /* EN_UPDATE */, id, memberFxn)
+#define ON_EN_MAXTEXT(id, memberFxn) ON_CONTROL(0x0501 /* EN_MAXTEXT */, id, memberFxn)
+#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(1 /* LBN_SELCHANGE */, id, memberFxn)
+#define ON_LBN_DBLCLK(id, memberFxn) ON_CONTROL(2 /* LBN_DBLCLK */, id, memberFxn)
+#define ON_LBN_SELCANCEL(id, memberFxn) ON_CONTROL(3 /* LBN_SELCANCEL */, id, memberFxn)
+#define ON_LBN_SETFOCUS(id, memberFxn) ON_CONTROL(4 /* LBN_SETFOCUS */, id, memberFxn)
+#define ON_LBN_KILLFOCUS(id, memberFxn) ON_CONTROL(5 /* LBN_KILLFOCUS */, id, memberFxn)
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(1 /* CBN_SELCHANGE */, id, memberFxn)
+#define ON_CBN_DBLCLK(id, memberFxn) ON_CONTROL(2 /* CBN_DBLCLK */, id, memberFxn)
+#define ON_CBN_SETFOCUS(id, memberFxn) ON_CONTROL(3 /* CBN_SETFOCUS */, id, memberFxn)
+#define ON_CBN_KILLFOCUS(id, memberFxn) ON_CONTROL(4 /* CBN_KILLFOCUS */, id, memberFxn)
+#define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(5 /* CBN_EDITCHANGE */, id, memberFxn)
+#define ON_CBN_EDITUPDATE(id, memberFxn) ON_CONTROL(6 /* CBN_EDITUPDATE */, id, memberFxn)
+#define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(7 /* CBN_DROPDOWN */, id, memberFxn)
+#define ON_CBN_CLOSEUP(id, memberFxn) ON_CONTROL(8 /* CBN_CLOSEUP */, id, memberFxn)
+#define ON_CBN_SELENDOK(id, memberFxn) ON_CONTROL(9 /* CBN_SELENDOK */, id, memberFxn)
+#define ON_CBN_SELENDCANCEL(id, memberFxn) ON_CONTROL(10 /* CBN_SELENDCANCEL */, id, memberFxn)
+
 #define ON_WM_CREATE() AFX_WM_ENTRY(0x0001, callCreate, OnCreate)
 #define ON_WM_DESTROY() AFX_WM_ENTRY(0x0002, callVoid, OnDestroy)
 #define ON_WM_MOVE() AFX_WM_ENTRY(0x0003, callMove, OnMove)

@@ -4,6 +4,7 @@
 
 #include "platform/user/Accelerator.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/CommonDialogs.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Cursor.h"
@@ -11,6 +12,7 @@
 #include "platform/user/Desktop.h"
 #include "platform/user/Input.h"
 #include "platform/user/Keyboard.h"
+#include "platform/user/ListBox.h"
 #include "platform/user/Menu.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageQueue.h"
