@@ -5,9 +5,13 @@
 #include "platform/compat/afxkit/ResourceConstants.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Accelerator.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/ListBox.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Mouse.h"
+#include "platform/user/Progress.h"
+#include "platform/user/StatusBar.h"
 #include "platform/user/Window.h"
 
 #include <map>
@@ -412,6 +416,10 @@ void registerControlClasses() {
         wc.lpszClassName = "Button";
         RegisterClassA(&wc);
         registerEditClass();
+        registerListBoxClass();
+        registerComboBoxClass();
+        registerProgressClass();
+        registerStatusBarClass();
         return true;
     }();
     (void)registered;
