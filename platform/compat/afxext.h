@@ -1,5 +1,7 @@
 // <afxext.h>: the framework's extensions. Control bars, splitters and form views are not
-// provided (docs/porting.md lists what is); the rest of the framework comes with <afxwin.h>.
+// provided (docs/porting.md lists what is); the standard dialogs come with <afxdlgs.h>, the
+// rest of the framework with <afxwin.h>.
 #pragma once
 
 #include "afxwin.h"
+#include "afxdlgs.h"

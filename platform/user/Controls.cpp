@@ -5,10 +5,14 @@
 #include "platform/compat/afxkit/ResourceConstants.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Accelerator.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/ListBox.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Mouse.h"
 #include "platform/user/ScrollBar.h"
+#include "platform/user/Progress.h"
+#include "platform/user/StatusBar.h"
 #include "platform/user/Window.h"
 
 #include <map>
@@ -414,6 +418,10 @@ void registerControlClasses() {
         RegisterClassA(&wc);
         registerEditClass();
         registerScrollBarClass();
+        registerListBoxClass();
+        registerComboBoxClass();
+        registerProgressClass();
+        registerStatusBarClass();
         return true;
     }();
     (void)registered;
