@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -281,6 +282,120 @@ void AFXTrace::Trace(const char* pszFormat, ...) {
     va_end(args);
 }
 
+// A message waiting for the trace lock. Its line stays in the tracing thread's buffers, and
+// that thread waits until `written` is set: whichever thread holds the lock writes the lines
+// queued meanwhile, each with writes of its own, so that under contention the channels are
+// driven from one processor while the others only wait.
+struct afx::diag::PendingTraceLine {
+    AFXTrace* pTrace;
+    const char* pszLine;
+    UINT nLength;
+    UINT nSender; // the sender's text follows the stamp
+    bool bOverflow;
+    PendingTraceLine* pNext;
+    std::atomic<bool> written;
+};
+
+using afx::diag::PendingTraceLine;
+
+namespace {
+
+// The queue, newest first; the lock's holder takes it whole and writes it oldest first.
+std::atomic<PendingTraceLine*> g_pendingLines{nullptr};
+// Set while a thread holds the trace lock, so that waiting threads watch a flag of their own
+// rather than the lock.
+std::atomic<bool> g_writerBusy{false};
+// Bumped each time a writer lets go of the lock; threads that stopped spinning sleep on it.
+std::atomic<unsigned> g_writerTurns{0};
+std::atomic<int> g_sleepingWaiters{0};
+
+// How long a waiting thread spins before it sleeps: long enough for a batch of lines on a
+// local file, short against a serial line's patience.
+constexpr auto kSpinBeforeSleep = std::chrono::microseconds(100);
+
+void relaxWhileSpinning() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace
+
+void AFXTrace::WriteLine(const PendingTraceLine& line) {
+    m_strStamp.assign(line.pszLine, kStampSize);
+    m_strPrefix.assign(line.pszLine + kStampSize, line.nSender);
+    OpenComPort();
+    OpenLogFile();
+    if (line.bOverflow)
+        WriteChannels(kOverflowBanner, sizeof kOverflowBanner - 1);
+    WriteChannels(line.pszLine, line.nLength);
+    // A line the port took in part keeps the port open until the rest has gone.
+    if (m_strComPending.empty())
+        CloseComPort();
+}
+
+void AFXTrace::WriteQueued(PendingTraceLine& own) {
+    // Takes the lock and writes the queue until this thread's own line is out.
+    auto writeAsHolder = [&own] {
+        g_writerBusy.store(true, std::memory_order_relaxed);
+        while (!own.written.load(std::memory_order_relaxed)) {
+            PendingTraceLine* pNewest = g_pendingLines.exchange(nullptr, std::memory_order_acquire);
+            PendingTraceLine* pOldest = nullptr;
+            while (pNewest) {
+                PendingTraceLine* pNext = pNewest->pNext;
+                pNewest->pNext = pOldest;
+                pOldest = pNewest;
+                pNewest = pNext;
+            }
+            while (pOldest) {
+                PendingTraceLine* pNext = pOldest->pNext;
+                pOldest->pTrace->WriteLine(*pOldest);
+                // The waiting thread may go on, and its line's storage with it.
+                pOldest->written.store(true, std::memory_order_release);
+                pOldest = pNext;
+            }
+        }
+        g_writerBusy.store(false, std::memory_order_relaxed);
+        LeaveCriticalSection(&g_traceLock);
+        g_writerTurns.fetch_add(1, std::memory_order_seq_cst);
+        if (g_sleepingWaiters.load(std::memory_order_seq_cst) > 0)
+            g_writerTurns.notify_all();
+    };
+
+    auto spinUntil = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    for (unsigned nSpins = 0;;) {
+        if (own.written.load(std::memory_order_acquire))
+            return;
+        if (!g_writerBusy.load(std::memory_order_relaxed) &&
+            TryEnterCriticalSection(&g_traceLock)) {
+            writeAsHolder();
+            return;
+        }
+        if (++nSpins % 64 != 0 || std::chrono::steady_clock::now() < spinUntil) {
+            relaxWhileSpinning();
+            continue;
+        }
+        // The holder is slow (a serial line, a FIFO): sleep until it lets go. A holder that
+        // let go before this thread looked at the turn is caught by the lock attempt.
+        g_sleepingWaiters.fetch_add(1, std::memory_order_seq_cst);
+        const unsigned nTurn = g_writerTurns.load(std::memory_order_seq_cst);
+        if (own.written.load(std::memory_order_acquire)) {
+            g_sleepingWaiters.fetch_sub(1, std::memory_order_relaxed);
+            return;
+        }
+        if (TryEnterCriticalSection(&g_traceLock)) {
+            g_sleepingWaiters.fetch_sub(1, std::memory_order_relaxed);
+            writeAsHolder();
+            return;
+        }
+        g_writerTurns.wait(nTurn, std::memory_order_seq_cst);
+        g_sleepingWaiters.fetch_sub(1, std::memory_order_relaxed);
+        spinUntil = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    }
+}
+
 void AFXTrace::TraceV(const void* pSender, const char* pszFormat, va_list args) {
     if ((m_nFlags & AFXTRACE_SUPPRESS) || !pszFormat)
         return;
@@ -318,18 +433,13 @@ void AFXTrace::TraceV(const void* pSender, const char* pszFormat, va_list args) 
     pszLine[nLine] = '\0';
 
     ReadyTraceLock();
-    EnterCriticalSection(&g_traceLock);
-    m_strStamp.assign(szStamp, kStampSize);
-    m_strPrefix.assign(szSender, nSender);
-    OpenComPort();
-    OpenLogFile();
-    if (bOverflow)
-        WriteChannels(kOverflowBanner, sizeof kOverflowBanner - 1);
-    WriteChannels(pszLine, UINT(nLine));
-    // A line the port took in part keeps the port open until the rest has gone.
-    if (m_strComPending.empty())
-        CloseComPort();
-    LeaveCriticalSection(&g_traceLock);
+    PendingTraceLine own{this, pszLine, UINT(nLine), UINT(nSender), bOverflow, nullptr, {false}};
+    PendingTraceLine* pHead = g_pendingLines.load(std::memory_order_relaxed);
+    do {
+        own.pNext = pHead;
+    } while (!g_pendingLines.compare_exchange_weak(pHead, &own, std::memory_order_release,
+                                                   std::memory_order_relaxed));
+    WriteQueued(own);
     SetLastError(dwLastError);
 }
 

@@ -5,7 +5,10 @@
 //
 // One trace object serves the process, reached through the functions at the end of this file.
 // Every message, from every thread and every trace object, is written whole under one
-// process-wide lock, so lines never interleave on any channel.
+// process-wide lock, so lines never interleave on any channel. A thread formats its line before
+// it asks for the lock; while one thread holds the lock, the others queue their lines, and the
+// holder writes them too, each line with writes of its own, before it lets go. A call returns
+// once its line has been written.
 //
 // No channel can hold the program up: a serial line or a log file (a FIFO, say) that cannot take
 // a line within a short bound drops that line, and until it takes one again each later line is
@@ -20,6 +23,10 @@
 
 #include <cstdarg>
 #include <string>
+
+namespace afx::diag {
+struct PendingTraceLine;
+}
 
 #define AFXTRACE_CONSOLE 0x00000001  // open a console and write every message to it
 #define AFXTRACE_LOGFILE 0x00000002  // write every message to the log file
@@ -95,6 +102,10 @@ private:
     // Writes a whole line or drops it; answers whether the channel took it.
     BOOL WriteBounded(HANDLE hChannel, const char* pszData, UINT nLength, BOOL& bStalled);
     BOOL FinishComLine();
+    // The locked part of a message: opens what it needs and writes the line to the channels.
+    void WriteLine(const afx::diag::PendingTraceLine& line);
+    // Waits until `own` is written, writing the queued lines itself when it gets the lock.
+    static void WriteQueued(afx::diag::PendingTraceLine& own);
 
     BOOL m_bComStalled;
     BOOL m_bLogStalled;

@@ -5,7 +5,9 @@
 #include "platform/compat/afxkit/ResourceConstants.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Accelerator.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/ListBox.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Mouse.h"
 #include "platform/user/Progress.h"
@@ -414,6 +416,8 @@ void registerControlClasses() {
         wc.lpszClassName = "Button";
         RegisterClassA(&wc);
         registerEditClass();
+        registerListBoxClass();
+        registerComboBoxClass();
         registerProgressClass();
         registerStatusBarClass();
         return true;

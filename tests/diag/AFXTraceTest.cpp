@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -406,6 +407,62 @@ TEST_F(Trace, EightThreadsGiveWholeLinesOnEveryChannel) {
     check(content.substr(body), "log file");
     ASSERT_EQ(serial.rfind(kPrimer, 0), 0u);
     check(serial.substr(kPrimer.size()), "serial line");
+}
+
+// Threads tracing at once through two trace objects: each call returns with its own line out,
+// every line lands in its own object's log, and each thread's lines keep their order there.
+TEST_F(Trace, EachCallReturnsWithItsLineOutAndInItsOwnLog) {
+    const std::string logs[2] = {temp().file("even.log"), temp().file("odd.log")};
+    AFXTrace even(logs[0].c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+    AFXTrace odd(logs[1].c_str(), AFXTRACE_LOGFILE | AFXTRACE_NOCOM);
+    AFXTrace* traces[2] = {&even, &odd};
+    std::mutex seenMutex;
+    std::set<std::string> seen;
+    int id = afx::platform::addDebugOutputListener([&](std::string_view text) {
+        std::lock_guard lock(seenMutex);
+        seen.emplace(text.substr(18));
+    });
+    constexpr int kThreads = 8, kMessages = 200;
+    std::atomic<int> late{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            char text[64];
+            for (int m = 0; m < kMessages; ++m) {
+                std::snprintf(text, sizeof text, "thread %d message %03d", t, m);
+                traces[(t + m) % 2]->Trace("%s", text);
+                std::lock_guard lock(seenMutex);
+                if (!seen.contains(std::string(text) + "\r\n"))
+                    ++late;
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    afx::platform::removeDebugOutputListener(id);
+    EXPECT_EQ(late.load(), 0) << "calls returned before their line was written";
+
+    const std::regex whole(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d thread (\d) message (\d{3}))");
+    for (int parity = 0; parity < 2; ++parity) {
+        std::string content = read(logs[parity]);
+        std::size_t pos = content.find(kSeparator, kSeparator.size()) + kSeparator.size();
+        std::vector<int> last(kThreads, -1);
+        int count = 0;
+        while (pos < content.size()) {
+            auto end = content.find("\r\n", pos);
+            ASSERT_NE(end, std::string::npos) << logs[parity];
+            std::string line = content.substr(pos, end - pos);
+            pos = end + 2;
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(line, match, whole)) << logs[parity] << ": " << line;
+            int t = std::stoi(match[1].str()), m = std::stoi(match[2].str());
+            EXPECT_EQ((t + m) % 2, parity) << "in the other object's log: " << line;
+            EXPECT_GT(m, last[std::size_t(t)]) << "out of order: " << line;
+            last[std::size_t(t)] = m;
+            ++count;
+        }
+        EXPECT_EQ(count, kThreads * kMessages / 2) << logs[parity];
+    }
 }
 
 TEST_F(Trace, TracingLeavesTheLastErrorAsItWas) {
