@@ -10,7 +10,10 @@
 #include "platform/base/Types.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
+#include <vector>
 
 class CCmdTarget;
 class CCmdUI;
@@ -37,7 +40,7 @@ struct MsgCall {
 
 using MsgThunk = void (*)(CCmdTarget* target, MsgCall& call);
 
-class MsgMapIndex; // built on first use of a map, see CCmdTarget.cpp
+class MsgMapIndex; // built on first use of a map, below
 
 // The parameter crackers: each takes the member pointer as the exact signature the message
 // has, so a handler of another shape is a compile-time error.
@@ -155,6 +158,81 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
     mutable std::atomic<afx::platform::MsgMapIndex*> pIndex;
 };
+
+namespace afx::platform {
+
+// The resolution of every key through a map and its whole base chain, built on the map's first
+// lookup and never changed after: lookups read it without a lock. An entry of a more derived
+// map wins over its bases; within one map the first entry in table order wins, a range
+// included. Exact keys sit in an open-addressed table; ranges, rare, are scanned. Window
+// messages (no notification code, no ID), which every window procedure looks up, also have a
+// table of their own keyed by the message alone, answering what the full resolution answers.
+class MsgMapIndex {
+public:
+    explicit MsgMapIndex(const AFX_MSGMAP* map);
+    MsgMapIndex(const MsgMapIndex&) = delete;
+    MsgMapIndex& operator=(const MsgMapIndex&) = delete;
+
+    // The entry for a message, notification code and ID, or null.
+    const AFX_MSGMAP_ENTRY* resolve(UINT message, UINT code, UINT id) const;
+
+    // resolve(message, 0, 0), in one probe of a small table.
+    const AFX_MSGMAP_ENTRY* resolveWindowMessage(UINT message) const {
+        for (std::size_t i = windowSlotOf(message); windowSlots_[i].entry;
+             i = (i + 1) & windowMask_)
+            if (windowSlots_[i].message == message)
+                return windowSlots_[i].entry;
+        return nullptr;
+    }
+
+private:
+    struct Key {
+        UINT message;
+        UINT code;
+        UINT id;
+        bool operator==(const Key&) const = default;
+    };
+    struct Candidate {
+        Key key{};
+        const AFX_MSGMAP_ENTRY* entry = nullptr;
+        std::uint32_t depth = 0;
+    };
+    struct WindowSlot {
+        UINT message = 0;
+        const AFX_MSGMAP_ENTRY* entry = nullptr;
+    };
+
+    // Fibonacci hashing: one multiplication, and the table takes the product's top bits.
+    static constexpr std::uint64_t kHashFactor = 0x9E3779B97F4A7C15ull;
+    std::size_t slotOf(const Key& key) const {
+        std::uint64_t h =
+            (std::uint64_t(key.message) << 32) ^ (std::uint64_t(key.code) << 16) ^ key.id;
+        return std::size_t((h * kHashFactor) >> shift_);
+    }
+    std::size_t windowSlotOf(UINT message) const {
+        return std::size_t((std::uint64_t(message) * kHashFactor) >> windowShift_);
+    }
+    void buildWindowTable();
+
+    std::vector<Candidate> slots_;
+    std::size_t mask_ = 0;
+    unsigned shift_ = 61;           // 64 - log2(slots)
+    std::vector<Candidate> ranges_; // most derived first, each map's in table order
+    std::vector<WindowSlot> windowSlots_;
+    std::size_t windowMask_ = 0;
+    unsigned windowShift_ = 61;
+};
+
+// Builds a map's index (once, whoever asks first) and answers it.
+const MsgMapIndex& buildMsgMapIndex(const AFX_MSGMAP* map);
+
+inline const MsgMapIndex& msgMapIndex(const AFX_MSGMAP* map) {
+    if (const MsgMapIndex* index = map->pIndex.load(std::memory_order_acquire))
+        return *index;
+    return buildMsgMapIndex(map);
+}
+
+} // namespace afx::platform
 
 #define DECLARE_MESSAGE_MAP()                                                                      \
 protected:                                                                                         \
