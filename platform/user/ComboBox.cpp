@@ -752,8 +752,12 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFOCUS:
         if (s.edit) {
-            SetFocus(s.edit); // the edit tells of the focus it gains
+            // The edit takes the focus; it came from outside the combo box when the edit did
+            // not have it before.
+            SetFocus(s.edit);
             SendMessageA(s.edit, EM_SETSEL, 0, -1);
+            if (!inCombo(hwnd, s, reinterpret_cast<HWND>(wParam)))
+                notify(hwnd, CBN_SETFOCUS);
             return 0;
         }
         focusGained(hwnd, s, reinterpret_cast<HWND>(wParam));
