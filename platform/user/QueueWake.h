@@ -11,11 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <poll.h>
-#include <time.h>
 #include <vector>
 
 namespace afx::platform {
