@@ -65,7 +65,7 @@ typedef struct tagCOMBOBOXINFO {
     DWORD stateButton;
     HWND hwndCombo;
     HWND hwndItem; // the edit (null without one)
-    HWND hwndList; // the list, a pop-up unless CBS_SIMPLE
+    HWND hwndList; // the list: the combo box's child with CBS_SIMPLE, else its window's
 } COMBOBOXINFO, *PCOMBOBOXINFO, *LPCOMBOBOXINFO;
 
 // FALSE for a window that is no combo box, or a cbSize that is not the structure's.

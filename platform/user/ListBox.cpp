@@ -88,9 +88,9 @@ bool isMulti(HWND hwnd) {
     return (styleOf(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
 }
 
-// A drop-down list: a combo box's list shown as a pop-up window.
+// A drop-down list: a combo box's list that opens over the other controls, not its own child.
 bool isDropDown(HWND hwnd, const ListState& s) {
-    return s.combo && !(styleOf(hwnd) & WS_CHILD);
+    return s.combo && GetParent(hwnd) != s.combo;
 }
 
 int lower(char c) {
