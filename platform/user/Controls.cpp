@@ -5,9 +5,12 @@
 #include "platform/compat/afxkit/ResourceConstants.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Accelerator.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/ListBox.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Mouse.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/Progress.h"
 #include "platform/user/StatusBar.h"
 #include "platform/user/Window.h"
@@ -414,11 +417,20 @@ void registerControlClasses() {
         wc.lpszClassName = "Button";
         RegisterClassA(&wc);
         registerEditClass();
+        registerScrollBarClass();
+        registerListBoxClass();
+        registerComboBoxClass();
         registerProgressClass();
         registerStatusBarClass();
         return true;
     }();
     (void)registered;
 }
+
+namespace {
+// The system's control classes exist before any dialog is made, as a program that creates an
+// edit or a scroll bar with CreateWindowExA expects.
+[[maybe_unused]] const bool controlClassesAtLoad = (registerControlClasses(), true);
+} // namespace
 
 } // namespace afx::platform
