@@ -10,6 +10,7 @@
 #include "platform/user/ListBox.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Mouse.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/Progress.h"
 #include "platform/user/StatusBar.h"
 #include "platform/user/Window.h"
@@ -416,6 +417,7 @@ void registerControlClasses() {
         wc.lpszClassName = "Button";
         RegisterClassA(&wc);
         registerEditClass();
+        registerScrollBarClass();
         registerListBoxClass();
         registerComboBoxClass();
         registerProgressClass();
@@ -424,5 +426,11 @@ void registerControlClasses() {
     }();
     (void)registered;
 }
+
+namespace {
+// The system's control classes exist before any dialog is made, as a program that creates an
+// edit or a scroll bar with CreateWindowExA expects.
+[[maybe_unused]] const bool controlClassesAtLoad = (registerControlClasses(), true);
+} // namespace
 
 } // namespace afx::platform

@@ -7,6 +7,7 @@
 
 #include "platform/base/HandleTable.h"
 #include "platform/base/Types.h"
+#include "platform/user/QueueWake.h"
 #include "platform/user/Timer.h"
 #include "platform/user/UpdateRegion.h"
 #include "platform/user/Window.h"
@@ -67,7 +68,7 @@ struct TimerEntry {
 struct ThreadQueue {
     DWORD threadId = 0;
     bool alive = true;
-    std::condition_variable wake;
+    QueueWake wake;
     // Counts what may have given the thread work; WaitMessage waits for a change after the
     // thread's last look at its queue (GetMessage, PeekMessage), as the system's does.
     std::uint64_t changes = 0;

@@ -624,6 +624,183 @@ TEST_F(DialogClassTest, ControlNotificationsFromInputReachTheirMapEntries) {
     EXPECT_EQ(dlg.m_apply.m_hWnd, nullptr);
 }
 
+// List and combo boxes: filled through their member objects, exchanged by text and index, and
+// their notifications from keys and clicks reaching the map.
+class ListsDialog : public ScriptedDialog {
+public:
+    ListsDialog() : ScriptedDialog(IDD_LISTS) {}
+    CListBox m_list;
+    CComboBox m_colours;
+    CListBox m_multi;
+    CString m_strFruit = "Ban"; // the first item it begins: Banana
+    int m_nColour = 2;
+    CString m_strCount = "Three"; // no such item: the drop-down's edit shows it
+    int m_nMultiCaret = -1;
+
+    BOOL OnInitDialog() override {
+        // Filled before the first exchange, which then finds its items.
+        m_list.SubclassDlgItem(IDC_LIST, this);
+        for (const char* fruit : {"Cherry", "Apple", "Banana"})
+            m_list.AddString(fruit);
+        m_list.SetItemData(m_list.FindStringExact(-1, "Apple"), 42);
+        ::SendDlgItemMessageA(m_hWnd, IDC_COMBO, CB_ADDSTRING, 0, LPARAM("Red"));
+        ::SendDlgItemMessageA(m_hWnd, IDC_COMBO, CB_ADDSTRING, 0, LPARAM("Green"));
+        ::SendDlgItemMessageA(m_hWnd, IDC_COMBO, CB_ADDSTRING, 0, LPARAM("Blue"));
+        ::SendDlgItemMessageA(m_hWnd, IDC_DROPDOWN, CB_ADDSTRING, 0, LPARAM("One"));
+        ::SendDlgItemMessageA(m_hWnd, IDC_DROPDOWN, CB_ADDSTRING, 0, LPARAM("Two"));
+        for (const char* item : {"a", "b", "c"})
+            ::SendDlgItemMessageA(m_hWnd, IDC_MULTI, LB_ADDSTRING, 0, LPARAM(item));
+        return ScriptedDialog::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Control(pDX, IDC_COMBO, m_colours);
+        DDX_Control(pDX, IDC_MULTI, m_multi);
+        DDX_LBString(pDX, IDC_LIST, m_strFruit);
+        DDX_CBIndex(pDX, IDC_COMBO, m_nColour);
+        DDX_CBString(pDX, IDC_DROPDOWN, m_strCount);
+    }
+    void OnFruit() {
+        CString text;
+        m_list.GetText(m_list.GetCurSel(), text);
+        journal.push_back("fruit " + text.str());
+    }
+    void OnFruitChosen() {
+        CString text;
+        m_list.GetText(m_list.GetCurSel(), text);
+        journal.push_back("chosen " + text.str() + " " +
+                          std::to_string(m_list.GetItemData(m_list.GetCurSel())));
+    }
+    void OnColour() {
+        CString text;
+        m_colours.GetLBText(m_colours.GetCurSel(), text);
+        journal.push_back("colour " + text.str());
+    }
+    void OnCountEdited() { journal.push_back("count " + text(IDC_DROPDOWN)); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ListsDialog, ScriptedDialog)
+ON_LBN_SELCHANGE(IDC_LIST, OnFruit)
+ON_LBN_DBLCLK(IDC_LIST, OnFruitChosen)
+ON_CBN_SELCHANGE(IDC_COMBO, OnColour)
+ON_CBN_EDITCHANGE(IDC_DROPDOWN, OnCountEdited)
+END_MESSAGE_MAP()
+
+TEST_F(DialogClassTest, ListAndComboBoxesExchangeTheirSelectionAndNotifyFromInput) {
+    ListsDialog dlg;
+    auto itemCentre = [&](HWND list, int index) {
+        RECT r{};
+        ::SendMessageA(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&r));
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    dlg.steps = {
+        [&] {
+            // Loaded: the prefix found Banana in the sorted list, the index chose Blue, and
+            // the drop-down's edit took the text no item begins with.
+            EXPECT_EQ(dlg.m_list.GetCount(), 3);
+            EXPECT_EQ(dlg.m_list.GetCurSel(), 1);
+            EXPECT_EQ(dlg.m_colours.GetCurSel(), 2);
+            EXPECT_EQ(dlg.text(IDC_DROPDOWN), "Three");
+            EXPECT_EQ(::GetFocus(), dlg.m_list.m_hWnd);
+            journal.clear();
+            input::pressKey(dlg.m_hWnd, VK_DOWN);
+        },
+        [&] { input::doubleClick(dlg.m_list.m_hWnd, itemCentre(dlg.m_list.m_hWnd, 0)); },
+        [&] { input::pressKey(dlg.m_hWnd, VK_TAB); },
+        [&] { input::pressKey(dlg.m_hWnd, VK_UP); },
+        [&] { input::pressKey(dlg.m_hWnd, VK_TAB); },
+        [&] { input::pressKey(dlg.m_hWnd, VK_END); },
+        [&] { input::typeText(dlg.m_hWnd, "s"); },
+        [&] {
+            // The multiple-selection list: clicks toggle items, the wrappers read them.
+            input::click(dlg.m_multi.m_hWnd, itemCentre(dlg.m_multi.m_hWnd, 0));
+            input::click(dlg.m_multi.m_hWnd, itemCentre(dlg.m_multi.m_hWnd, 2));
+        },
+        [&] {
+            EXPECT_EQ(dlg.m_multi.GetSelCount(), 2);
+            int selected[4] = {-1, -1, -1, -1};
+            EXPECT_EQ(dlg.m_multi.GetSelItems(4, selected), 2);
+            EXPECT_EQ(selected[0], 0);
+            EXPECT_EQ(selected[1], 2);
+            EXPECT_GT(dlg.m_multi.GetSel(2), 0);
+            EXPECT_EQ(dlg.m_multi.GetSel(1), 0);
+            dlg.m_multi.SetSel(-1, FALSE); // every item
+            EXPECT_EQ(dlg.m_multi.GetSelCount(), 0);
+            EXPECT_EQ(dlg.m_multi.DeleteString(5), LB_ERR);
+            input::pressKey(dlg.m_hWnd, VK_RETURN);
+        },
+    };
+    Watchdog watchdog;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.stepsRun(), dlg.steps.size());
+    EXPECT_EQ(journal, (std::vector<std::string>{"fruit Cherry", "fruit Apple", "chosen Apple 42",
+                                                 "colour Green", "count Threes"}));
+    EXPECT_STREQ(dlg.m_strFruit, "Apple");
+    EXPECT_EQ(dlg.m_nColour, 1);
+    EXPECT_STREQ(dlg.m_strCount, "Threes");
+}
+
+// The other list exchanges: by index, a drop-down list by its text, and exact texts.
+class ExactListsDialog : public ListsDialog {
+public:
+    bool exact = false; // the list by its exact text rather than by index
+    int m_nFruit = 0;
+    CString m_strFruitExact;
+    CString m_strColour;
+    CString m_strCountExact;
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Control(pDX, IDC_COMBO, m_colours);
+        if (exact)
+            DDX_LBStringExact(pDX, IDC_LIST, m_strFruitExact);
+        else
+            DDX_LBIndex(pDX, IDC_LIST, m_nFruit);
+        DDX_CBString(pDX, IDC_COMBO, m_strColour);
+        DDX_CBStringExact(pDX, IDC_DROPDOWN, m_strCountExact);
+    }
+};
+
+TEST_F(DialogClassTest, ListsExchangeByIndexAndByExactText) {
+    ExactListsDialog dlg;
+    dlg.m_strFruitExact = dlg.m_strColour = dlg.m_strCountExact = "";
+    ASSERT_TRUE(dlg.Create(IDD_LISTS));
+    struct Case {
+        bool exact;
+        int index;
+        const char* fruit;
+        const char* colour;
+        const char* count;
+        int listShown, colourShown, countShown; // the selections after loading
+        const char* countText;                  // the drop-down's edit after loading
+        const char* fruitSaved;                 // by exact text, else the index saved
+        const char* colourSaved;
+    } cases[] = {
+        {false, 2, "", "Gr", "Tw", 2, 1, -1, "Tw", "2", "Green"},
+        {false, -1, "", "Purple", "Two", -1, -1, 1, "Two", "-1", ""},
+        {true, 0, "Ban", "Blue", "One", -1, 2, 0, "One", "", "Blue"},
+        {true, 0, "Banana", "Red", "O", 1, 0, -1, "O", "Banana", "Red"},
+    };
+    for (const Case& c : cases) {
+        dlg.exact = c.exact;
+        dlg.m_nFruit = c.index;
+        dlg.m_strFruitExact = c.fruit;
+        dlg.m_strColour = c.colour;
+        dlg.m_strCountExact = c.count;
+        ASSERT_TRUE(dlg.UpdateData(FALSE));
+        EXPECT_EQ(dlg.m_list.GetCurSel(), c.listShown) << c.fruit << c.index;
+        EXPECT_EQ(dlg.m_colours.GetCurSel(), c.colourShown) << c.colour;
+        EXPECT_EQ(::SendDlgItemMessageA(dlg.m_hWnd, IDC_DROPDOWN, CB_GETCURSEL, 0, 0), c.countShown)
+            << c.count;
+        EXPECT_EQ(dlg.text(IDC_DROPDOWN), c.countText);
+        dlg.m_nFruit = 99;
+        dlg.m_strFruitExact = dlg.m_strColour = dlg.m_strCountExact = "stale";
+        ASSERT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(c.exact ? dlg.m_strFruitExact.str() : std::to_string(dlg.m_nFruit), c.fruitSaved);
+        EXPECT_STREQ(dlg.m_strColour, c.colourSaved);
+        EXPECT_STREQ(dlg.m_strCountExact, c.countText);
+    }
+    dlg.DestroyWindow();
+}
+
 // A modeless dialog that deletes itself when its window goes.
 class ModelessDialog : public SettingsDialog {
 public:

@@ -4,6 +4,7 @@
 #define IDD_SETTINGS 100
 #define IDD_NOTIFY 101
 #define IDD_MISSING_CONTROL 102
+#define IDD_LISTS 103
 #define IDD_NO_SUCH 199
 
 #define IDC_NAME 1001
@@ -25,3 +26,4 @@
 #define IDC_LIST 1017
 #define IDC_COMBO 1018
 #define IDC_DROPDOWN 1019
+#define IDC_MULTI 1020
