@@ -5,6 +5,7 @@
 #include "examples/demo/DemoApp.h"
 #include "examples/demo/DemoIds.h"
 #include "examples/demo/DemoViews.h"
+#include "examples/demo/OptionsDialog.h"
 #include "platform/framework/CPaintDC.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ ON_COMMAND(ID_EDIT_COPY_VIEW, OnCopyViewText)
 ON_COMMAND(ID_WORKER_START, OnWorkerStart)
 ON_COMMAND(ID_AUTOMATION_WALK, OnAutomationWalk)
 ON_COMMAND(ID_FILE_OPEN_MISSING, OnOpenMissingFile)
+ON_COMMAND(ID_TOOLS_OPTIONS, OnToolsOptions)
 ON_MESSAGE(WM_APP_COUNTER, OnCounter)
 ON_WM_PAINT()
 ON_UPDATE_COMMAND_UI(ID_VIEW_COUNTER, OnUpdateViewCounter)
@@ -109,6 +111,10 @@ void DemoFrame::OnAutomationWalk() {
 
 void DemoFrame::OnOpenMissingFile() {
     DemoApp::Get()->OpenMissingFile();
+}
+
+void DemoFrame::OnToolsOptions() {
+    OptionsDialog::Run(this, DemoApp::Get()->GetProfilePath());
 }
 
 LRESULT DemoFrame::OnCounter(WPARAM wParam, LPARAM) {
