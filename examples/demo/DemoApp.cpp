@@ -237,7 +237,7 @@ void DemoApp::SaveNotes(const std::string& text) {
                 profile.ReadString("", "Notes", "Demo", nullptr).c_str());
 }
 
-void DemoApp::StartWorker(HWND target) {
+int DemoApp::StartWorker(HWND target) {
     // Tools > Options decides how far, how fast, at what priority and whether it traces.
     DemoOptions options = DemoOptions::Load(GetProfilePath());
     auto* start =
@@ -248,12 +248,13 @@ void DemoApp::StartWorker(HWND target) {
         delete thread;
         delete start;
         std::printf("  worker: could not start\n");
-        return;
+        return 0;
     }
     if (!thread->SetThreadPriority(options.ThreadPriority()))
         std::printf("  worker: its priority was refused; it runs at the normal one\n");
     thread->ResumeThread();
     std::printf("  worker: started; it counts to %d on its own thread\n", options.workerCount);
+    return options.workerCount;
 }
 
 namespace {
@@ -393,5 +394,6 @@ void DemoApp::PrintFrames() {
     for (AFXFrame* f = GetFirstFrame(cursor); f; f = GetNextFrame(cursor), ++n) {
         auto* frame = static_cast<DemoFrame*>(f);
         std::printf("  frame %d: history %s\n", n, frame->DescribeHistory().c_str());
+        std::printf("    status bar: %s\n", frame->DescribeStatusBar().c_str());
     }
 }

@@ -10,7 +10,7 @@
 // The settings as the profile keeps them.
 struct DemoOptions {
     CString userName;
-    int workerCount = 5; // 1 to 100
+    int workerCount = 5; // 1 to 100; DemoApp::kWorkerSteps when unset
     int traceWorker = 1; // BST_CHECKED or BST_UNCHECKED
     int speed = 1;       // 0 slow, 1 normal, 2 fast
     int priority = 2;    // index into PriorityNames()

@@ -171,9 +171,8 @@ private:
             giveBack(); // the session's own thread sees its end, and ends it
             return;
         }
-        std::string reply = std::size_t(size) > wire::kMaxMessage
-                                ? answer(RPC_E_INVALID_DATAPACKET)
-                                : carryOut(ownerMessage_, false);
+        std::string reply = std::size_t(size) > wire::kMaxMessage ? answer(RPC_E_INVALID_DATAPACKET)
+                                                                  : carryOut(ownerMessage_, false);
         // Never blocks the thread: a client that does not read its answers loses the session.
         if (!reply.empty())
             sendFromOwner(reply);

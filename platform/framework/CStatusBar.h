@@ -18,6 +18,7 @@
 #define ID_INDICATOR_SCRL 0xE703
 #define ID_VIEW_STATUS_BAR 0xE801
 #define AFX_IDW_STATUS_BAR 0xE801
+#define AFX_IDS_IDLEMESSAGE 0xE001 // the message pane's text while nothing else is shown
 
 // Pane styles (GetPaneInfo, SetPaneInfo, SetPaneStyle).
 #define SBPS_NORMAL 0x0000

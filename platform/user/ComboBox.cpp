@@ -1,8 +1,8 @@
 // The combo box: a selection field or an edit over a list of items. CBS_SIMPLE keeps its list
-// below the edit as a child; CBS_DROPDOWN and CBS_DROPDOWNLIST open it as a pop-up window that
-// holds the mouse capture until an item is chosen or the list is dismissed. The items live in
-// the list box (platform/user/ListBox.cpp), which the combo box drives with its messages, and
-// the edit is the platform's "Edit", driven by its messages too.
+// below the edit as a child; CBS_DROPDOWN and CBS_DROPDOWNLIST open it over the other controls of
+// their window, where it holds the mouse capture until an item is chosen or the list dismissed. The
+// items live in the list box (platform/user/ListBox.cpp), which the combo box drives with its
+// messages, and the edit is the platform's "Edit", driven by its messages too.
 #include "platform/user/ComboBox.h"
 
 #include "platform/base/Errors.h"
@@ -205,15 +205,28 @@ void showDropDown(HWND hwnd, ComboState& s) {
     notify(hwnd, CBN_DROPDOWN); // programs fill the list here
     if (!IsWindow(hwnd) || !IsWindow(s.list) || s.dropped)
         return;
+    // The list opens below the combo box, or above it when there is more room there, inside
+    // the window it is drawn in.
+    HWND canvas = GetParent(s.list);
     RECT r;
     GetWindowRect(hwnd, &r);
-    int itemH = int(SendMessageA(s.list, LB_GETITEMHEIGHT, 0, 0));
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    MapWindowPoints(nullptr, canvas, corners, 2);
+    RECT area;
+    GetClientRect(canvas, &area);
+    int itemH = std::max(1, int(SendMessageA(s.list, LB_GETITEMHEIGHT, 0, 0)));
     int room = std::max(itemH, s.droppedHeight - int(r.bottom - r.top) - 2);
-    int rows = std::clamp(itemCount(s), 1, std::max(1, room / std::max(1, itemH)));
+    int rows = std::clamp(itemCount(s), 1, std::max(1, room / itemH));
+    int fitBelow = (int(area.bottom) - int(corners[1].y) - 2) / itemH;
+    int fitAbove = (int(corners[0].y) - 2) / itemH;
+    bool up = fitBelow < rows && fitAbove > fitBelow;
+    rows = std::clamp(rows, 1, std::max(1, up ? fitAbove : fitBelow));
+    int height = rows * itemH + 2;
     int width = std::max(int(r.right - r.left), s.droppedWidth);
     SendMessageA(s.list, LB_SETCURSEL, WPARAM(s.selected), 0);
     s.dropped = true;
-    SetWindowPos(s.list, HWND_TOPMOST, int(r.left), int(r.bottom), width, rows * itemH + 2,
+    SetWindowPos(s.list, HWND_TOP, int(corners[0].x),
+                 up ? int(corners[0].y) - height : int(corners[1].y), width, height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SendMessageA(s.list, LB_SETTOPINDEX, WPARAM(std::max(0, s.selected)), 0);
     SetCapture(s.list);
@@ -449,7 +462,7 @@ void paint(HWND hwnd, HDC dc, ComboState& s) {
     // The selection field: the selected item, highlighted while the combo box has the focus.
     RECT inner{field.left + 2, field.top + 2, field.right - 1, field.bottom - 2};
     bool focused = GetFocus() == hwnd;
-    if (focused && !s.dropped) {
+    if (focused && !s.dropped && enabled) {
         FillRect(dc, &inner, GetSysColorBrush(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     }
@@ -469,6 +482,15 @@ void itemInserted(ComboState& s, LRESULT at) {
         ++s.selected;
 }
 
+// A drop-down list is a child of the combo box's top-level window, above its other children
+// while it is open, so that it is drawn into that window's image on every backend.
+HWND canvasOf(HWND hwnd) {
+    HWND top = hwnd;
+    for (int depth = 0; depth < 256 && (styleOf(top) & WS_CHILD) && GetParent(top); ++depth)
+        top = GetParent(top);
+    return top;
+}
+
 LRESULT create(HWND hwnd, ComboState& s, const CREATESTRUCTA* cs) {
     LONG style = styleOf(hwnd);
     HINSTANCE instance = cs ? cs->hInstance : nullptr;
@@ -484,8 +506,8 @@ LRESULT create(HWND hwnd, ComboState& s, const CREATESTRUCTA* cs) {
         s.list = CreateWindowExA(0, kComboListClass, "", listStyle | WS_CHILD | WS_VISIBLE, 0, 0, 0,
                                  0, hwnd, nullptr, instance, hwnd);
     else
-        s.list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kComboListClass, "",
-                                 listStyle | WS_POPUP, 0, 0, 0, 0, hwnd, nullptr, instance, hwnd);
+        s.list = CreateWindowExA(0, kComboListClass, "", listStyle | WS_CHILD, 0, 0, 0, 0,
+                                 canvasOf(hwnd), nullptr, instance, hwnd);
     if (!s.list)
         return -1;
     if (kindOf(hwnd) != CBS_DROPDOWNLIST) {
@@ -519,7 +541,8 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
         return create(hwnd, s, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_DESTROY:
-        // The drop-down list is a window of its own; the edit and a simple list are children.
+        // The drop-down list belongs to the top-level window; the edit and a simple list are
+        // the combo box's children.
         closeDropDown(hwnd, s, Close::Program);
         if (s.list && !isSimple(hwnd) && IsWindow(s.list))
             DestroyWindow(s.list);
@@ -821,6 +844,11 @@ void comboListPicked(HWND hwnd, int index, bool close) {
     } else {
         userSelect(hwnd, *state, index);
     }
+}
+
+void comboListDoubleClicked(HWND hwnd) {
+    if (auto state = findCombo(hwnd); state && isSimple(hwnd))
+        notify(hwnd, CBN_DBLCLK);
 }
 
 void comboListCancelled(HWND hwnd) {

@@ -155,4 +155,19 @@ std::vector<std::shared_ptr<DescriptorWatch>> QueueWake::takeWatches() {
     return taken;
 }
 
+void QueueWake::forgetAfterFork() {
+    int fd = eventFd_.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+    noDescriptor_ = false;
+    // Kept, never run and never let go: their owners' state is whatever the parent's threads
+    // were doing with it at the fork.
+    static auto* inherited = new std::vector<std::shared_ptr<DescriptorWatch>>;
+    for (auto& w : watches_) {
+        w->active.store(false);
+        inherited->push_back(std::move(w));
+    }
+    watches_.clear();
+}
+
 } // namespace afx::platform

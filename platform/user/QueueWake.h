@@ -11,11 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <poll.h>
-#include <time.h>
 #include <vector>
 
 namespace afx::platform {
@@ -68,6 +68,10 @@ public:
     std::shared_ptr<DescriptorWatch> unwatch(const DescriptorWatch& watch);
     // Every watch, dropped; for the thread's end.
     std::vector<std::shared_ptr<DescriptorWatch>> takeWatches();
+    // In a forked child, for the thread that forked: the eventfd and what the thread watched
+    // are the parent's (the owners of the watches are threads the child does not have). The
+    // child makes its own eventfd when it next sleeps, and watches nothing.
+    void forgetAfterFork();
 
 private:
     bool ensureDescriptor();

@@ -4,6 +4,8 @@
 #include "platform/kernel/Process.h"
 #include "platform/user/UserState.h"
 
+#include <pthread.h>
+
 namespace afx::platform {
 
 BOOL postThreadAction(DWORD threadId, std::function<void()> action) {
@@ -46,6 +48,14 @@ struct WatchesAtExit {
     }
 };
 thread_local WatchesAtExit watchesAtExit;
+
+void forgetParentsWaits() {
+    if (ThreadQueue* q = currentQueueIfAny())
+        q->wake.forgetAfterFork();
+}
+
+[[maybe_unused]] const bool forkHandlerInstalled =
+    ::pthread_atfork(nullptr, nullptr, &forgetParentsWaits) == 0;
 } // namespace
 
 std::shared_ptr<DescriptorWatch> watchDescriptor(int fd, std::function<void()> onReadable,

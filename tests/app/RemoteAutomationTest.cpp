@@ -61,10 +61,23 @@ public:
     double Half(double value) { return value / 2; }
     long Fail() { throw std::runtime_error("the probe refuses"); }
     long Ticks() { return timerTicks.load(); }
+    long Count() { return ++count_; }
+    // Forks a child that runs its message loop for `ms` and ends; 1 when it was started.
+    long ForkWaiter(long ms) {
+        pid_t pid = ::fork();
+        if (pid != 0)
+            return pid > 0 ? 1 : 0;
+        SetTimer(nullptr, 0, UINT(ms), [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+        ::_exit(0);
+    }
 
     DECLARE_DISPATCH_MAP()
 private:
     HostApp& app_;
+    long count_ = 0;
 };
 
 BEGIN_DISPATCH_MAP(Probe, CCmdTarget)
@@ -75,6 +88,8 @@ DISP_FUNCTION(Probe, "Echo", Echo, VT_BSTR, VTS_BSTR)
 DISP_FUNCTION(Probe, "Half", Half, VT_R8, VTS_R8)
 DISP_FUNCTION(Probe, "Fail", Fail, VT_I4, VTS_NONE)
 DISP_FUNCTION(Probe, "Ticks", Ticks, VT_I4, VTS_NONE)
+DISP_FUNCTION(Probe, "Count", Count, VT_I4, VTS_NONE)
+DISP_FUNCTION(Probe, "ForkWaiter", ForkWaiter, VT_I4, VTS_I4)
 END_DISPATCH_MAP()
 
 // An object of a thread of the server other than the main one; the thread ends when told to.
@@ -394,6 +409,30 @@ TEST_F(RemoteAutomationTest, CallsToAServerThreadThatHasEndedAnswerAtOnceThatItH
     EXPECT_EQ(callForLong(app, L"GetFrameCount"), 2);
     app->Release();
     worker->Release();
+}
+
+TEST_F(RemoteAutomationTest, AForkedChildOfTheServerLeavesTheServersSessionsToIt) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not follow a multi-threaded process's forked child";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer does not follow a multi-threaded process's forked child";
+#endif
+#endif
+    startServer();
+    // The probe's thread reads the session, and is the one that forks: the child has its copy
+    // of the thread's queue, and waits on it for a second.
+    IDispatch* probe = activeObject(kProbeClass);
+    ASSERT_NE(probe, nullptr);
+    ASSERT_EQ(callForLong(probe, L"ForkWaiter", {arg(1000L)}), 1);
+    long last = callForLong(probe, L"Count");
+    for (auto end = std::chrono::steady_clock::now() + 1500ms;
+         std::chrono::steady_clock::now() < end;) {
+        long count = callForLong(probe, L"Count");
+        ASSERT_EQ(count, last + 1) << "a call answered by another copy of the server";
+        last = count;
+    }
+    probe->Release();
 }
 
 // A client that holds proxies for the application and both frames until it is killed.

@@ -83,8 +83,9 @@ TEST_F(ComboBoxTest, TemplatesMakeEachKindWithItsParts) {
             EXPECT_TRUE(IsWindowVisible(info.hwndList));
             EXPECT_EQ(info.stateButton, DWORD(STATE_SYSTEM_INVISIBLE));
         } else {
-            // A drop-down combo box is as tall as its field; its list is a hidden pop-up.
-            EXPECT_FALSE(GetWindowLongA(info.hwndList, GWL_STYLE) & WS_CHILD);
+            // A drop-down combo box is as tall as its field; its list is hidden, in the dialog.
+            EXPECT_EQ(GetParent(info.hwndList), dlg);
+            EXPECT_EQ(GetDlgCtrlID(info.hwndList), 0);
             EXPECT_FALSE(IsWindowVisible(info.hwndList));
             EXPECT_EQ(r.bottom, SendMessageA(combo, CB_GETITEMHEIGHT, WPARAM(-1), 0));
             EXPECT_LT(r.bottom, 40);
@@ -269,6 +270,22 @@ TEST_F(ComboBoxTest, TheMouseOpensTheListAndChoosesFromIt) {
     loop(dlg);
     EXPECT_FALSE(IsWindowVisible(list));
     EXPECT_EQ(textOf(pick), "elder");
+
+    // Disabled, it neither opens nor shows its selection highlighted, and its text is grey.
+    EnableWindow(pick, FALSE);
+    clear();
+    click(dlg, pick, POINT{field.right / 2, field.bottom / 2});
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_TRUE(codes(IDC_PICK).empty());
+    int grey = 0, highlight = 0;
+    for (int y = field.top + 2; y < field.bottom - 2; ++y)
+        for (int x = field.left + 2; x < field.left + 30; ++x) {
+            COLORREF c = pixel(pick, POINT{x, y});
+            grey += c == GetSysColor(COLOR_GRAYTEXT);
+            highlight += c == GetSysColor(COLOR_HIGHLIGHT);
+        }
+    EXPECT_GT(grey, 5);
+    EXPECT_EQ(highlight, 0);
 }
 
 TEST_F(ComboBoxTest, KeysOpenMoveAndCloseTheList) {
@@ -406,6 +423,15 @@ TEST_F(ComboBoxTest, SimpleComboBoxChoosesFromItsShownList) {
     EXPECT_EQ(codes(IDC_SIMPLE), (std::vector<int>{CBN_SETFOCUS, CBN_SELENDOK, CBN_SELCHANGE}));
     EXPECT_EQ(pixel(info.hwndList, POINT{r.right - 4, (r.top + r.bottom) / 2}),
               GetSysColor(COLOR_HIGHLIGHT));
+    // A double click on an item chooses it and says so.
+    clear();
+    SendMessageA(info.hwndList, LB_GETITEMRECT, 0, LPARAM(&r));
+    input::doubleClick(
+        dlg, inDialog(dlg, info.hwndList, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    loop(dlg);
+    EXPECT_EQ(textOf(info.hwndItem), "cherry");
+    EXPECT_EQ(codes(IDC_SIMPLE), (std::vector<int>{CBN_SELENDOK, CBN_SELCHANGE, CBN_DBLCLK}));
+    SendMessageA(simple, CB_SETCURSEL, 2, 0);
     // Its list never drops down or up.
     clear();
     key(dlg, VK_F4);
@@ -413,6 +439,45 @@ TEST_F(ComboBoxTest, SimpleComboBoxChoosesFromItsShownList) {
     key(dlg, VK_DOWN);
     EXPECT_EQ(textOf(info.hwndItem), "date");
     EXPECT_EQ(codes(IDC_SIMPLE), (std::vector<int>{CBN_SELENDOK, CBN_SELCHANGE}));
+}
+
+TEST_F(ComboBoxTest, TheListOpensOverTheOtherControlsOrAboveWhenBelowHasNoRoom) {
+    HWND dlg = dialog(IDD_COMBOS);
+    ASSERT_TRUE(dlg);
+    HWND pick = GetDlgItem(dlg, IDC_PICK);
+    HWND type = GetDlgItem(dlg, IDC_TYPE);
+    fill(pick, CB_ADDSTRING, kFruit);
+    SendMessageA(pick, CB_SETCURSEL, 4, 0);
+    RECT under;
+    GetWindowRect(type, &under);
+    ASSERT_TRUE(SendMessageA(pick, CB_SHOWDROPDOWN, TRUE, 0));
+    HWND list = infoOf(pick).hwndList;
+    RECT open;
+    GetWindowRect(list, &open);
+    ASSERT_GT(open.bottom, under.bottom); // it covers the next combo box
+    // Where the next combo box's button is, the dialog shows the list's rows.
+    POINT at{under.right - 4, (under.top + under.bottom) / 2};
+    ScreenToClient(list, &at);
+    COLORREF shown = pixel(list, at);
+    EXPECT_TRUE(shown == GetSysColor(COLOR_WINDOW) || shown == GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_NE(shown, GetSysColor(COLOR_BTNFACE));
+    SendMessageA(pick, CB_SHOWDROPDOWN, FALSE, 0);
+    // Hidden again, the combo box under it is seen whole.
+    EXPECT_EQ(pixel(list, at), GetSysColor(COLOR_BTNFACE));
+
+    // At the bottom of the dialog the list opens upwards, as tall as its items.
+    HWND low = GetDlgItem(dlg, IDC_LOW);
+    fill(low, CB_ADDSTRING, {"one", "two", "three"});
+    ASSERT_TRUE(SendMessageA(low, CB_SHOWDROPDOWN, TRUE, 0));
+    HWND lowList = infoOf(low).hwndList;
+    RECT combo;
+    GetWindowRect(low, &combo);
+    GetWindowRect(lowList, &open);
+    EXPECT_EQ(open.bottom, combo.top);
+    EXPECT_EQ(open.bottom - open.top, 3 * SendMessageA(low, CB_GETITEMHEIGHT, 0, 0) + 2);
+    input::click(itemOnScreen(lowList, 2));
+    loop(dlg);
+    EXPECT_EQ(textOf(low), "three");
 }
 
 TEST_F(ComboBoxTest, ItsListAndEditGoWithIt) {

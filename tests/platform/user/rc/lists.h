@@ -12,3 +12,4 @@
 #define IDC_PICK 4101
 #define IDC_TYPE 4102
 #define IDC_SIMPLE 4103
+#define IDC_LOW 4104
