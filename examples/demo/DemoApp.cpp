@@ -235,7 +235,7 @@ void DemoApp::SaveNotes(const std::string& text) {
 }
 
 void DemoApp::StartWorker(HWND target) {
-    auto* start = new WorkerStart{target, 5};
+    auto* start = new WorkerStart{target, kWorkerSteps};
     auto* thread = new AFXThread(&CountWorker, start, TRUE);
     if (!thread->CreateThread(0, 0, nullptr, 0)) {
         thread->Delete();
@@ -384,5 +384,6 @@ void DemoApp::PrintFrames() {
     for (AFXFrame* f = GetFirstFrame(cursor); f; f = GetNextFrame(cursor), ++n) {
         auto* frame = static_cast<DemoFrame*>(f);
         std::printf("  frame %d: history %s\n", n, frame->DescribeHistory().c_str());
+        std::printf("    status bar: %s\n", frame->DescribeStatusBar().c_str());
     }
 }

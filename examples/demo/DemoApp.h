@@ -41,6 +41,9 @@ public:
     long GetLargestPrime() const { return m_primes.GetLargest(); }
     const CString& GetFrameClassName() const { return m_strFrameClass; }
 
+    // How far the worker counts.
+    static constexpr int kWorkerSteps = 5;
+
     // What the menus do at the application's level.
     void StartWorker(HWND target);
     void WalkAutomation();

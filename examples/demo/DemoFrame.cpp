@@ -6,10 +6,22 @@
 #include "examples/demo/DemoIds.h"
 #include "examples/demo/DemoViews.h"
 #include "platform/framework/CPaintDC.h"
+#include "platform/gdi/WindowImage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
+namespace {
+
+const UINT kIndicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
+constexpr int kProgressPane = 1;
+constexpr int kProgressWidth = 120;
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(DemoFrame, AFXFrame)
+ON_WM_CREATE()
 ON_COMMAND(ID_VIEW_BACK, OnViewBack)
 ON_COMMAND(ID_VIEW_FORWARD, OnViewForward)
 ON_COMMAND(ID_VIEW_NOTES, OnViewNotes)
@@ -23,6 +35,21 @@ ON_MESSAGE(WM_APP_COUNTER, OnCounter)
 ON_WM_PAINT()
 ON_UPDATE_COMMAND_UI(ID_VIEW_COUNTER, OnUpdateViewCounter)
 END_MESSAGE_MAP()
+
+int DemoFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (AFXFrame::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 4))
+        return -1;
+    m_wndStatusBar.SetPaneInfo(kProgressPane, ID_SEPARATOR, SBPS_NORMAL, kProgressWidth);
+    if (!m_wndProgress.Create(WS_VISIBLE | PBS_SMOOTH, CRect(0, 0, 0, 0), &m_wndStatusBar, 1) ||
+        !m_wndStatusBar.SetPaneControl(kProgressPane, &m_wndProgress))
+        return -1;
+    m_wndProgress.SetRange(0, DemoApp::kWorkerSteps);
+    SetMessageText(AFX_IDS_IDLEMESSAGE);
+    RecalcLayout();
+    return 0;
+}
 
 AFXView* DemoFrame::CreateDefaultView() {
     return new HomeView(this, &DemoApp::Get()->GetModel());
@@ -100,6 +127,8 @@ void DemoFrame::OnCopyViewText() {
 }
 
 void DemoFrame::OnWorkerStart() {
+    m_wndProgress.SetPos(0);
+    SetMessageText("Worker: counting...");
     DemoApp::Get()->StartWorker(m_hWnd);
 }
 
@@ -112,8 +141,39 @@ void DemoFrame::OnOpenMissingFile() {
 }
 
 LRESULT DemoFrame::OnCounter(WPARAM wParam, LPARAM) {
+    m_wndProgress.SetPos(int(wParam));
+    std::printf("  status bar: progress pane at %d of %d\n", m_wndProgress.GetPos(),
+                DemoApp::kWorkerSteps);
+    if (int(wParam) >= DemoApp::kWorkerSteps)
+        SetMessageText("Worker: done");
     DemoApp::Get()->GetModel().Set(int(wParam));
     return 0;
+}
+
+std::string DemoFrame::DescribeStatusBar() {
+    if (!m_wndStatusBar.m_hWnd || !m_wndProgress.m_hWnd)
+        return "(none)";
+    char message[256] = "";
+    ::SendMessageA(m_wndStatusBar.m_hWnd, SB_GETTEXTA, 0, LPARAM(message));
+    int low = 0, high = 0;
+    m_wndProgress.GetRange(low, high);
+    // The pixels of the bar's colour along the middle of the progress pane, as drawn.
+    UpdateWindow();
+    CRect bar;
+    m_wndProgress.GetWindowRect(&bar);
+    ScreenToClient(&bar);
+    afx::platform::ImageCopy row;
+    const int y = bar.top + bar.Height() / 2;
+    int filled = 0;
+    if (afx::platform::copyWindowImage(m_hWnd, RECT{bar.left + 1, y, bar.right - 1, y + 1}, row))
+        for (std::uint32_t p : row.pixels)
+            filled +=
+                RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == GetSysColor(COLOR_HIGHLIGHT);
+    const int width = std::max(1, bar.Width() - 2);
+    char text[400];
+    std::snprintf(text, sizeof text, "\"%s\", progress %d of %d, pane %d%% filled", message,
+                  m_wndProgress.GetPos() - low, high - low, filled * 100 / width);
+    return text;
 }
 
 void DemoFrame::OnUpdateViewCounter(CCmdUI* pCmdUI) {
@@ -122,8 +182,9 @@ void DemoFrame::OnUpdateViewCounter(CCmdUI* pCmdUI) {
 
 void DemoFrame::OnPaint() {
     CPaintDC dc(this);
+    // The view has the client area above the status bar.
     CRect rect;
-    GetClientRect(&rect);
+    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0, reposQuery, &rect);
     dc.FillSolidRect(&rect, GetSysColor(COLOR_WINDOW));
     if (DemoView* view = GetCurrentDemoView())
         view->Draw(&dc, rect);

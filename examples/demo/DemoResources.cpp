@@ -11,6 +11,9 @@ AFX_RESOURCES(r) {
     r.string(IDS_APPNAME, "afxdemo\nafxkit demonstration");
     r.string(IDR_FRAME, "afxdemo");
     r.icon(IDR_FRAME, "afxdemo frame");
+    r.string(AFX_IDS_IDLEMESSAGE, "Ready");
+    r.string(ID_INDICATOR_CAPS, "CAP");
+    r.string(ID_INDICATOR_NUM, "NUM");
 
     auto fileMenu = popup("&File", {
                                        item("&New frame\tCtrl+N", ID_NEW_FRAME),

@@ -17,8 +17,10 @@
 
 #include "platform/base/Types.h"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace afx::platform {
@@ -44,6 +46,31 @@ struct ForeignWindow {
 };
 
 enum class ForeignRequest { Restore, BringToTop, SetForeground };
+
+// A file dialog to show (GetOpenFileNameA, GetSaveFileNameA), and what the person chose.
+struct FileDialogRequest {
+    bool save = false;
+    std::string title;    // the caption; never empty
+    std::string folder;   // the folder it opens in, absolute
+    std::string fileName; // the name it proposes, without a folder; may be empty
+    // (name shown, patterns separated by ';'), in order; patterns as the program gave them
+    std::vector<std::pair<std::string, std::string>> filters;
+    std::size_t filter = 0; // the filter chosen first, an index into filters
+    bool multiple = false;  // several files may be chosen
+};
+struct FileDialogAnswer {
+    std::vector<std::string> paths; // absolute, or relative to the request's folder
+    std::size_t filter = 0;         // the filter chosen last
+    bool replaceConfirmed = false;  // the display asked already whether to replace the file
+};
+// A colour dialog to show (ChooseColorA).
+struct ColorDialogRequest {
+    COLORREF initial = 0;
+    bool fullOpen = false;     // opens with the editor of any colour
+    bool preventFullOpen = false;
+    std::array<COLORREF, 16> custom{}; // the program's custom colours
+};
+enum class DialogOutcome { Chosen, Cancelled, Failed };
 
 class Backend {
 public:
@@ -99,6 +126,18 @@ public:
     // another program put there (false when there is none or no text).
     virtual bool offerClipboardText(const std::string& /*text*/) { return false; }
     virtual bool desktopClipboardText(std::string& /*text*/) { return false; }
+    // Runs a file dialog or a colour dialog for a program's thread, while the caller keeps its
+    // owner disabled, and answers what the person chose. The backend's wait dispatches the
+    // calling thread's messages, as a modal dialog's loop does; a WM_QUIT it meets is posted
+    // again and ends the dialog as cancelled. Failed: the backend could not show one.
+    virtual DialogOutcome runFileDialog(HWND /*owner*/, const FileDialogRequest& /*request*/,
+                                        FileDialogAnswer& /*answer*/) {
+        return DialogOutcome::Failed;
+    }
+    virtual DialogOutcome runColorDialog(HWND /*owner*/, const ColorDialogRequest& /*request*/,
+                                         COLORREF& /*chosen*/) {
+        return DialogOutcome::Failed;
+    }
 };
 
 // The backend in use. Chosen on first use unless a program chose before: AFXKIT_BACKEND=gtk or

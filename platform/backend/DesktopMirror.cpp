@@ -65,9 +65,11 @@ void DesktopMirror::windowCreated(const BackendWindow& window) {
     });
     {
         std::lock_guard lock(mutex_);
-        entry.due = Clock::now() + kQuietDelay;
+        lastChange_ = Clock::now();
+        entry.due = lastChange_ + kQuietDelay;
         windows_[window.hwnd] = entry;
         if (!window.visible) {
+            quiet_.push_back(Quiet{window.hwnd, entry.due});
             schedule(entry.due);
             return;
         }
@@ -76,18 +78,22 @@ void DesktopMirror::windowCreated(const BackendWindow& window) {
 }
 
 void DesktopMirror::windowDestroyed(HWND hwnd) {
-    std::lock_guard writing(writing_);
-    bool published = false;
     {
         std::lock_guard lock(mutex_);
         auto it = windows_.find(hwnd);
         if (it == windows_.end())
             return;
-        published = it->second.published;
+        const bool published = it->second.published;
         windows_.erase(it);
+        lastChange_ = Clock::now();
+        // Never published, and now no writer will: there is nothing to withdraw (and no
+        // writer of other windows to wait for).
+        if (!published)
+            return;
     }
-    if (published)
-        Desktop::instance().withdraw(idOf(hwnd));
+    // A writer may be publishing this window's record still: the removal comes after it.
+    std::lock_guard writing(writing_);
+    Desktop::instance().withdraw(idOf(hwnd));
 }
 
 void DesktopMirror::windowShown(HWND hwnd, bool visible) {
@@ -119,9 +125,12 @@ void DesktopMirror::change(HWND hwnd, bool now, const std::function<void(Desktop
         edit(w.record);
         if (w.record.state == before.state && w.record.title == before.title)
             return;
+        lastChange_ = Clock::now();
         if (!now) {
-            if (!w.dirty)
-                w.due = Clock::now() + kQuietDelay;
+            if (!w.dirty) {
+                w.due = lastChange_ + kQuietDelay;
+                quiet_.push_back(Quiet{hwnd, w.due});
+            }
             w.dirty = true;
             schedule(w.due);
             return;
@@ -170,16 +179,29 @@ void DesktopMirror::schedule(Clock::time_point due) {
 void DesktopMirror::publishQuietChanges() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        auto next = Clock::time_point::max();
+        // Only the front of the queue is looked at: what falls due, and what no longer needs
+        // publishing.
         std::vector<HWND> due;
         const auto now = Clock::now();
-        for (const auto& [hwnd, w] : windows_) {
-            if (!w.dirty)
-                continue;
-            if (w.due <= now)
-                due.push_back(hwnd);
-            else
-                next = std::min(next, w.due);
+        const auto settled = lastChange_ + kQuietDelay;
+        auto next = Clock::time_point::max();
+        while (!quiet_.empty()) {
+            const Quiet& q = quiet_.front();
+            auto it = windows_.find(q.hwnd);
+            const bool pending =
+                it != windows_.end() && it->second.dirty && it->second.due == q.due;
+            if (pending) {
+                // Once the windows have settled, or at the latest at the limit. The times only
+                // grow along the queue, as the dues do.
+                const auto at =
+                    std::min(std::max(q.due, settled), q.due - kQuietDelay + kQuietLimit);
+                if (at > now) {
+                    next = at;
+                    break;
+                }
+                due.push_back(q.hwnd);
+            }
+            quiet_.pop_front();
         }
         if (!due.empty()) {
             lock.unlock();

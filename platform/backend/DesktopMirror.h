@@ -21,11 +21,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace afx::platform {
@@ -48,8 +49,12 @@ public:
     DesktopMirror& operator=(const DesktopMirror&) = delete;
 
     // How long a change nobody needs at once (a window created hidden, a window hidden) waits
-    // to be published, so that it merges with what follows (the window shown, or destroyed).
+    // to be published, so that it merges with what follows (the window shown, or destroyed):
+    // it is written once this process's windows have been left alone that long, so that a
+    // burst of windows made and destroyed again writes nothing; but never later than
+    // kQuietLimit after it was made, however busy the windows stay.
     static constexpr std::chrono::milliseconds kQuietDelay{50};
+    static constexpr std::chrono::milliseconds kQuietLimit{1000};
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -60,19 +65,29 @@ private:
         bool dirty = false;     // the record on the desktop is not this one
         Clock::time_point due;  // when a quiet change is published at the latest
     };
+    // A window whose quiet change falls due; an entry whose window has gone, been published
+    // since or changed again (a later due) is passed over.
+    struct Quiet {
+        HWND hwnd;
+        Clock::time_point due;
+    };
 
     DesktopMirror();
     // Applies a change to a window's record and publishes it, at once or (now false) quietly.
     void change(HWND hwnd, bool now, const std::function<void(DesktopRecord&)>& edit);
     void flush(HWND hwnd);
-    // Has the publisher write a quiet change by `due`; with mutex_ held.
+    // Has the publisher write a quiet change (queued in quiet_) by `due`; with mutex_ held.
     void schedule(Clock::time_point due);
     void publishQuietChanges();
     DesktopReply carryOut(const DesktopRequest& request);
 
     std::mutex writing_; // held while this process's records are written or removed
     std::mutex mutex_;   // guards the rest
-    std::map<HWND, Window> windows_;
+    std::unordered_map<HWND, Window> windows_;
+    // In the order they fall due, which is the order they were made: the delay is the same
+    // for all.
+    std::deque<Quiet> quiet_;
+    Clock::time_point lastChange_{}; // of any window: made, changed or destroyed
     std::condition_variable wake_;
     std::thread publisher_;
     pid_t publisherPid_ = 0;

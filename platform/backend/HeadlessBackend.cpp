@@ -2,6 +2,7 @@
 
 #include "platform/backend/DesktopMirror.h"
 #include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
 
 namespace afx::platform {
 
@@ -84,6 +85,67 @@ std::vector<ForeignWindow> HeadlessBackend::findForeignWindows(LPCSTR className,
 
 bool HeadlessBackend::requestForeignWindow(const ForeignWindow& window, ForeignRequest request) {
     return DesktopMirror::instance().requestForeignWindow(window, request);
+}
+
+namespace {
+// The dialog's loop while it is shown: what is queued now is dispatched; false when WM_QUIT
+// came (posted again for the loop outside). A window that keeps posting to itself does not
+// hold the dialog open for ever.
+bool dispatchQueued() {
+    MSG msg;
+    for (int handled = 0; handled < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+         ++handled) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return true;
+}
+} // namespace
+
+DialogOutcome HeadlessBackend::runFileDialog(HWND, const FileDialogRequest& request,
+                                             FileDialogAnswer& answer) {
+    {
+        std::lock_guard lock(mutex_);
+        fileDialogs_.push_back(request);
+    }
+    if (!dispatchQueued())
+        return DialogOutcome::Cancelled;
+    bool chosen = false;
+    unsigned filterIndex = 0;
+    if (!input::takeScriptedFileDialog(chosen, answer.paths, filterIndex) || !chosen ||
+        answer.paths.empty())
+        return DialogOutcome::Cancelled;
+    answer.filter = filterIndex > 0 && filterIndex <= request.filters.size() ? filterIndex - 1
+                                                                              : request.filter;
+    return DialogOutcome::Chosen;
+}
+
+DialogOutcome HeadlessBackend::runColorDialog(HWND, const ColorDialogRequest& request,
+                                              COLORREF& chosen) {
+    {
+        std::lock_guard lock(mutex_);
+        colorDialogs_.push_back(request);
+    }
+    if (!dispatchQueued())
+        return DialogOutcome::Cancelled;
+    bool answered = false;
+    if (!input::takeScriptedColorDialog(answered, chosen) || !answered)
+        return DialogOutcome::Cancelled;
+    return DialogOutcome::Chosen;
+}
+
+std::vector<FileDialogRequest> HeadlessBackend::fileDialogsShown() const {
+    std::lock_guard lock(mutex_);
+    return fileDialogs_;
+}
+
+std::vector<ColorDialogRequest> HeadlessBackend::colorDialogsShown() const {
+    std::lock_guard lock(mutex_);
+    return colorDialogs_;
 }
 
 bool HeadlessBackend::mirror(HWND hwnd, Mirror& out) const {

@@ -1,9 +1,10 @@
 // The headless backend: no display. The pixels are the platform's window images; this backend
 // keeps what it is told, so tests can check the mirror against the user layer, and answers popup
-// menus with what the input API scripted.
+// menus and the common dialogs with what the input API scripted (Cancel when nothing was).
 //
 // Implements: create, destroy, show, minimize/restore, raise, activate, set menu, invalidate,
-// present (counted, with the last damage), popup tracking. Input comes only from the input API.
+// present (counted, with the last damage), popup tracking, the file and colour dialogs (each
+// showing recorded). Input comes only from the input API.
 // Other processes: through the desktop shared by the user's processes (DesktopMirror).
 #pragma once
 
@@ -40,17 +41,28 @@ public:
     void presentWindow(HWND top, const RECT& damage) override;
     std::vector<ForeignWindow> findForeignWindows(LPCSTR className, LPCSTR title) override;
     bool requestForeignWindow(const ForeignWindow& window, ForeignRequest request) override;
+    // Dispatches what the caller's queue holds, as the dialog's loop would while it is shown,
+    // then answers what the input API scripted.
+    DialogOutcome runFileDialog(HWND owner, const FileDialogRequest& request,
+                                FileDialogAnswer& answer) override;
+    DialogOutcome runColorDialog(HWND owner, const ColorDialogRequest& request,
+                                 COLORREF& chosen) override;
 
     // What the backend was last told about a window; false when it knows no such window.
     bool mirror(HWND hwnd, Mirror& out) const;
     HWND activeWindow() const;
     HWND topWindow() const; // the window last raised
+    // Every file and colour dialog shown so far, oldest first.
+    std::vector<FileDialogRequest> fileDialogsShown() const;
+    std::vector<ColorDialogRequest> colorDialogsShown() const;
 
 private:
     mutable std::mutex mutex_;
     std::map<HWND, Mirror> windows_;
     HWND active_ = nullptr;
     HWND top_ = nullptr;
+    std::vector<FileDialogRequest> fileDialogs_;
+    std::vector<ColorDialogRequest> colorDialogs_;
 };
 
 } // namespace afx::platform

@@ -87,36 +87,125 @@ struct Export {
     std::uint64_t handouts; // how many times the client was given it, less what it gave back
 };
 
+// A session's calls are read by its own thread until the first call that reaches an object:
+// from then on the thread that owns that object reads them itself, from its message waits, and
+// runs those that are for it with no other thread in between. The session's own thread takes
+// the session back when that thread ends, or when what it reads is the session's end.
 class ServerSession : public std::enable_shared_from_this<ServerSession> {
 public:
     ServerSession(int fd, RootLookup lookup, RootOwner owner, int stopFd)
         : fd_(fd), lookup_(std::move(lookup)), owner_(std::move(owner)), stopFd_(stopFd) {}
-    ~ServerSession() { ::close(fd_); }
+    ~ServerSession() {
+        ::close(fd_);
+        if (backFd_ >= 0)
+            ::close(backFd_);
+    }
 
     void run() {
-        std::string message;
         for (;;) {
-            pollfd p[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-            int n = ::poll(p, 2, -1);
+            const bool reading = reader_.load() == 0;
+            pollfd p[3] = {
+                {reading ? fd_ : -1, POLLIN, 0}, {stopFd_, POLLIN, 0}, {backFd_, POLLIN, 0}};
+            int n = ::poll(p, 3, -1);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 || (p[1].revents & POLLIN))
                 break;
-            ssize_t size = receiveMessage(fd_, message);
+            if (p[2].revents & POLLIN) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] ssize_t r = ::read(backFd_, &count, sizeof count);
+                continue; // given back: read from the session again
+            }
+            if (!p[0].revents)
+                continue;
+            ssize_t size = receiveMessage(fd_, message_);
             if (size < 0 && errno == EAGAIN)
                 continue;
             if (size <= 0)
                 break; // the client closed the session, or it broke
             std::string reply = std::size_t(size) > wire::kMaxMessage
                                     ? answer(RPC_E_INVALID_DATAPACKET)
-                                    : carryOut(message);
+                                    : carryOut(message_, true);
             if (!reply.empty() && !sendMessage(fd_, reply, Clock::now() + std::chrono::seconds(5)))
                 break;
         }
+        stopReading();
         releaseAll();
     }
 
 private:
+    // On the thread of the session's first call to an object, when it runs that call: from now
+    // on that thread reads the session.
+    void readHere() {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_)
+                return;
+        }
+        // The watch holds the session, which keeps the descriptor open while the thread polls.
+        auto self = shared_from_this();
+        auto watch = watchDescriptor(
+            fd_, [self] { self->readOnOwner(); }, [self] { self->giveBack(); });
+        if (!watch) {
+            giveBack(); // it cannot: the session's own thread reads on
+            return;
+        }
+        bool stopped = false;
+        {
+            std::lock_guard lock(mutex_);
+            stopped = stopped_;
+            if (!stopped)
+                watch_ = watch;
+        }
+        if (stopped)
+            unwatchDescriptor(watch);
+    }
+
+    // On the thread that reads the session, when the session is readable.
+    void readOnOwner() {
+        std::lock_guard reading(readMutex_);
+        ssize_t size = receiveMessage(fd_, ownerMessage_);
+        if (size < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (size <= 0) {
+            giveBack(); // the session's own thread sees its end, and ends it
+            return;
+        }
+        std::string reply = std::size_t(size) > wire::kMaxMessage ? answer(RPC_E_INVALID_DATAPACKET)
+                                                                  : carryOut(ownerMessage_, false);
+        // Never blocks the thread: a client that does not read its answers loses the session.
+        if (!reply.empty())
+            sendFromOwner(reply);
+    }
+
+    // The reading thread gives the session back to the session's own thread.
+    void giveBack() {
+        std::shared_ptr<DescriptorWatch> watch;
+        {
+            std::lock_guard lock(mutex_);
+            watch = std::move(watch_);
+            resumeOwnReading();
+        }
+        unwatchDescriptor(watch);
+    }
+    // Lets the session's own thread read the session again.
+    void resumeOwnReading() {
+        reader_.store(0);
+        std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(backFd_, &one, sizeof one);
+    }
+
+    // The session's own thread is ending: no thread reads the session any more.
+    void stopReading() {
+        std::shared_ptr<DescriptorWatch> watch;
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+            watch = std::move(watch_);
+        }
+        unwatchDescriptor(watch);
+    }
+
     // The thread a call must run on, from the call's header alone.
     DWORD ownerOf(wire::Reader header, Op& op, HRESULT& refusal) {
         std::uint32_t magic = 0;
@@ -146,21 +235,58 @@ private:
 
     // Hands the call to its object's thread, which answers it itself (one hop fewer than
     // handing the answer back); what is answered here at once is a call that cannot run there.
-    std::string carryOut(const std::string& message) {
+    // Read by the session's own thread, the first call to an object also hands the reading of
+    // the session to that object's thread.
+    std::string carryOut(const std::string& message, bool onSessionThread) {
         Op op{};
         HRESULT refusal = S_OK;
         DWORD thread = ownerOf(wire::Reader(message), op, refusal);
         if (!thread)
             return answer(refusal);
-        auto self = shared_from_this();
-        BOOL posted = postThreadAction(thread, [self, message, thread] {
-            std::string out = self->handle(message, thread);
+        DWORD none = 0;
+        const bool handOver =
+            onSessionThread && backFd_ >= 0 && reader_.compare_exchange_strong(none, thread);
+        auto pending = std::make_shared<PendingCall>(shared_from_this(), handOver);
+        BOOL posted = postThreadAction(thread, [pending, message, thread] {
+            ServerSession& session = *pending->session;
+            pending->ran = true;
+            if (pending->handsOver)
+                session.readHere();
+            std::string out = session.handle(message, thread);
             // Never blocks the owner: a client that does not read its answers loses the session.
-            if (::send(self->fd_, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL) !=
-                ssize_t(out.size()))
-                ::shutdown(self->fd_, SHUT_RDWR);
+            session.sendFromOwner(out);
         });
-        return posted ? std::string() : answer(RPC_E_DISCONNECTED);
+        if (posted)
+            return {};
+        pending->ran = true; // answered here
+        if (handOver)
+            reader_.store(0);
+        return answer(RPC_E_DISCONNECTED);
+    }
+
+    // A call queued for its object's thread. Dropped unrun, as it is when the thread ends before
+    // it gets to it, it answers that the object has gone (and gives back the session it was to
+    // hand over); the thread's queue drops it under the layer's lock, so this takes no other.
+    struct PendingCall {
+        PendingCall(std::shared_ptr<ServerSession> s, bool handing)
+            : session(std::move(s)), handsOver(handing) {}
+        PendingCall(const PendingCall&) = delete;
+        PendingCall& operator=(const PendingCall&) = delete;
+        ~PendingCall() {
+            if (ran)
+                return;
+            if (handsOver)
+                session->resumeOwnReading();
+            session->sendFromOwner(answer(RPC_E_DISCONNECTED));
+        }
+        std::shared_ptr<ServerSession> session;
+        bool handsOver;
+        bool ran = false;
+    };
+
+    void sendFromOwner(const std::string& out) {
+        if (::send(fd_, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL) != ssize_t(out.size()))
+            ::shutdown(fd_, SHUT_RDWR);
     }
 
     // On the object's thread: decodes, calls, encodes.
@@ -395,7 +521,18 @@ private:
     RootLookup lookup_;
     RootOwner owner_;
     int stopFd_;
+    // Written when the session is given back to its own thread.
+    int backFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // The thread that reads the session's calls; 0 while the session's own thread does.
+    std::atomic<DWORD> reader_{0};
+    // What the session's own thread read last, and what another thread reading it did (one at
+    // a time: a thread that was given the session may still be reading as it gives it back).
+    std::string message_;
+    std::mutex readMutex_;
+    std::string ownerMessage_;
     std::mutex mutex_;
+    std::shared_ptr<DescriptorWatch> watch_; // while another thread reads
+    bool stopped_ = false;
     std::unordered_map<std::uint64_t, Export> exports_;
     std::unordered_map<IDispatch*, std::uint64_t> ids_;
     std::uint64_t nextId_ = 1;

@@ -1,5 +1,7 @@
-// <afxcmn.h>: the common controls. None is provided yet (docs/porting.md); the header exists so
-// that sources including it build, with the rest of the framework.
+// <afxcmn.h>: the common controls: CProgressCtrl, and the controls' messages and styles
+// (PBM_*, SB_*, InitCommonControlsEx). docs/porting.md lists what else is provided.
 #pragma once
 
 #include "afxwin.h"
+
+#include "platform/framework/CProgressCtrl.h"

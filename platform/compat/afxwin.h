@@ -1,6 +1,6 @@
 // <afxwin.h> for ported programs: the whole framework (applications, threads, windows, frames,
-// menus, device contexts, message maps), the standard identifiers of <afxres.h>, and everything
-// of <afx.h>.
+// dialogs and data exchange, the standard controls, menus, device contexts, message maps), the
+// standard identifiers of <afxres.h>, and everything of <afx.h>.
 #pragma once
 
 #include "afx.h"

@@ -16,4 +16,5 @@
 
 #include "afxkit/AnsiNames.h"
 #include "afxkit/CRuntime.h"
+#include "commdlg.h"
 #endif

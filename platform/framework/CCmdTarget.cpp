@@ -12,98 +12,93 @@ namespace {
 
 constexpr UINT kCommandMessage = 0x0111; // WM_COMMAND
 
-struct MsgKey {
-    UINT message;
-    UINT code;
-    UINT id;
-    bool operator==(const MsgKey&) const = default;
-};
-
 std::mutex& indexBuildMutex() {
     static std::mutex m;
     return m;
 }
 
-// Fibonacci hashing: one multiplication, and the table takes the product's top bits.
-std::uint64_t hashKey(const MsgKey& k) {
-    std::uint64_t h = (std::uint64_t(k.message) << 32) ^ (std::uint64_t(k.code) << 16) ^ k.id;
-    return h * 0x9E3779B97F4A7C15ull;
+// The smallest power of two of at least 8 slots and twice the keys, and its shift.
+std::size_t tableCapacity(std::size_t keys, unsigned& shift) {
+    std::size_t capacity = 8;
+    shift = 61;
+    while (capacity < keys * 2) {
+        capacity *= 2;
+        --shift;
+    }
+    return capacity;
 }
 
 } // namespace
 
-// The resolution of every key through a map and its whole base chain, built on the map's first
-// lookup and never changed after: lookups read it without a lock. An entry of a more derived
-// map wins over its bases; within one map the first entry in table order wins, a range
-// included. Exact keys sit in an open-addressed table; ranges, rare, are scanned.
-class MsgMapIndex {
-public:
-    explicit MsgMapIndex(const AFX_MSGMAP* map) {
-        std::vector<Candidate> exact;
-        std::uint32_t depth = 0;
-        for (const AFX_MSGMAP* m = map; m; m = m->pfnGetBaseMap ? m->pfnGetBaseMap() : nullptr) {
-            for (const AFX_MSGMAP_ENTRY* e = m->lpEntries; e && e->pfnThunk; ++e) {
-                if (e->nID != e->nLastID)
-                    ranges_.push_back(Candidate{MsgKey{e->nMessage, e->nCode, e->nID}, e, depth});
-                else
-                    exact.push_back(Candidate{MsgKey{e->nMessage, e->nCode, e->nID}, e, depth});
-            }
-            ++depth;
+MsgMapIndex::MsgMapIndex(const AFX_MSGMAP* map) {
+    std::vector<Candidate> exact;
+    std::uint32_t depth = 0;
+    for (const AFX_MSGMAP* m = map; m; m = m->pfnGetBaseMap ? m->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = m->lpEntries; e && e->pfnThunk; ++e) {
+            if (e->nID != e->nLastID)
+                ranges_.push_back(Candidate{Key{e->nMessage, e->nCode, e->nID}, e, depth});
+            else
+                exact.push_back(Candidate{Key{e->nMessage, e->nCode, e->nID}, e, depth});
         }
-        std::size_t capacity = 8;
-        shift_ = 61;
-        while (capacity < exact.size() * 2) {
-            capacity *= 2;
-            --shift_;
-        }
-        slots_.resize(capacity);
-        mask_ = capacity - 1;
-        // The chain is walked most derived first and each table in order, so the first
-        // candidate for a key is the one that wins.
-        for (const Candidate& c : exact) {
-            std::size_t i = slotOf(c.key);
-            while (slots_[i].entry && !(slots_[i].key == c.key))
-                i = (i + 1) & mask_;
-            if (!slots_[i].entry)
-                slots_[i] = c;
+        ++depth;
+    }
+    slots_.resize(tableCapacity(exact.size(), shift_));
+    mask_ = slots_.size() - 1;
+    // The chain is walked most derived first and each table in order, so the first candidate
+    // for a key is the one that wins.
+    for (const Candidate& c : exact) {
+        std::size_t i = slotOf(c.key);
+        while (slots_[i].entry && !(slots_[i].key == c.key))
+            i = (i + 1) & mask_;
+        if (!slots_[i].entry)
+            slots_[i] = c;
+    }
+    buildWindowTable();
+}
+
+// Every message that resolve(message, 0, 0) can answer for names an exact entry with no code
+// and no ID, or a range with no code that starts at ID 0; each gets what resolve answers.
+void MsgMapIndex::buildWindowTable() {
+    std::vector<UINT> messages;
+    for (const Candidate& c : slots_)
+        if (c.entry && c.key.code == 0 && c.key.id == 0)
+            messages.push_back(c.key.message);
+    for (const Candidate& r : ranges_)
+        if (r.key.code == 0 && r.key.id == 0)
+            messages.push_back(r.key.message);
+    windowSlots_.resize(tableCapacity(messages.size(), windowShift_));
+    windowMask_ = windowSlots_.size() - 1;
+    for (UINT message : messages) {
+        const AFX_MSGMAP_ENTRY* entry = resolve(message, 0, 0);
+        if (!entry)
+            continue;
+        std::size_t i = windowSlotOf(message);
+        while (windowSlots_[i].entry && windowSlots_[i].message != message)
+            i = (i + 1) & windowMask_;
+        windowSlots_[i] = WindowSlot{message, entry};
+    }
+}
+
+const AFX_MSGMAP_ENTRY* MsgMapIndex::resolve(UINT message, UINT code, UINT id) const {
+    const Key key{message, code, id};
+    const Candidate* best = nullptr;
+    for (std::size_t i = slotOf(key); slots_[i].entry; i = (i + 1) & mask_) {
+        if (slots_[i].key == key) {
+            best = &slots_[i];
+            break;
         }
     }
-
-    const AFX_MSGMAP_ENTRY* resolve(const MsgKey& key) const {
-        const Candidate* best = nullptr;
-        for (std::size_t i = slotOf(key); slots_[i].entry; i = (i + 1) & mask_) {
-            if (slots_[i].key == key) {
-                best = &slots_[i];
-                break;
-            }
-        }
-        for (const Candidate& r : ranges_) {
-            if (best &&
-                (r.depth > best->depth || (r.depth == best->depth && r.entry > best->entry)))
-                break;
-            if (r.key.message == key.message && r.key.code == key.code && key.id >= r.key.id &&
-                key.id <= r.entry->nLastID)
-                return r.entry;
-        }
-        return best ? best->entry : nullptr;
+    for (const Candidate& r : ranges_) {
+        if (best && (r.depth > best->depth || (r.depth == best->depth && r.entry > best->entry)))
+            break;
+        if (r.key.message == key.message && r.key.code == key.code && key.id >= r.key.id &&
+            key.id <= r.entry->nLastID)
+            return r.entry;
     }
+    return best ? best->entry : nullptr;
+}
 
-private:
-    struct Candidate {
-        MsgKey key{};
-        const AFX_MSGMAP_ENTRY* entry = nullptr;
-        std::uint32_t depth = 0;
-    };
-
-    std::size_t slotOf(const MsgKey& key) const { return std::size_t(hashKey(key) >> shift_); }
-
-    std::vector<Candidate> slots_;
-    std::size_t mask_ = 0;
-    unsigned shift_ = 61;           // 64 - log2(slots)
-    std::vector<Candidate> ranges_; // most derived first, each map's in table order
-};
-
-[[gnu::noinline]] static const MsgMapIndex& buildIndex(const AFX_MSGMAP* map) {
+const MsgMapIndex& buildMsgMapIndex(const AFX_MSGMAP* map) {
     std::lock_guard lock(indexBuildMutex());
     MsgMapIndex* index = map->pIndex.load(std::memory_order_relaxed);
     if (!index) {
@@ -114,17 +109,11 @@ private:
     return *index;
 }
 
-static inline const MsgMapIndex& indexOf(const AFX_MSGMAP* map) {
-    if (MsgMapIndex* index = map->pIndex.load(std::memory_order_acquire))
-        return *index;
-    return buildIndex(map);
-}
-
 static const AFX_MSGMAP_ENTRY* findMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code,
                                                 UINT id) {
     if (!map)
         return nullptr;
-    return indexOf(map).resolve(MsgKey{message, code, id});
+    return msgMapIndex(map).resolve(message, code, id);
 }
 
 } // namespace afx::platform

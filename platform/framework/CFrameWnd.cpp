@@ -1,7 +1,9 @@
 #include "platform/framework/CFrameWnd.h"
 
 #include "platform/framework/AfxUtil.h"
+#include "platform/framework/CControlBar.h"
 #include "platform/framework/CMenu.h"
+#include "platform/framework/CStatusBar.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/ModuleState.h"
 #include "platform/framework/ThreadState.h"
@@ -25,6 +27,11 @@ ON_WM_ACTIVATE()
 ON_WM_SIZE()
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
+ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateKeyIndicator)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateKeyIndicator)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -151,7 +158,8 @@ void afx::platform::sendIdleUpdates(CWnd* pMainWnd) {
 }
 
 CFrameWnd::CFrameWnd()
-    : m_hMenuDefault(nullptr), m_hAccelTable(nullptr), m_nIDHelp(0), m_bAutoMenuEnable(TRUE) {}
+    : m_nIdleFlags(0), m_bInRecalcLayout(FALSE), m_hMenuDefault(nullptr), m_hAccelTable(nullptr),
+      m_nIDHelp(0), m_bAutoMenuEnable(TRUE) {}
 
 CFrameWnd::~CFrameWnd() {
     // A default menu that no window holds (the window never came to be) is ours to destroy;
@@ -243,14 +251,102 @@ void CFrameWnd::PostNcDestroy() {
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {
+    if (!m_hWnd || m_bInRecalcLayout)
+        return;
+    m_bInRecalcLayout = TRUE;
+    m_nIdleFlags &= ~UINT(idleLayout);
+    HWND hWnd = m_hWnd;
+    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    if (::IsWindow(hWnd))
+        m_bInRecalcLayout = FALSE;
+}
+
+void CFrameWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag,
+                               LPRECT lpRectParam, LPCRECT lpRectClient, BOOL bStretch) {
     if (!m_hWnd)
         return;
-    HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
-    if (!pane)
+    RECT area{};
+    if (lpRectClient)
+        area = *lpRectClient;
+    else
+        ::GetClientRect(m_hWnd, &area);
+    const bool query = nFlag == reposQuery;
+    // With reposExtra the rest keeps borders as wide as lpRectParam's extents.
+    const bool extra = nFlag == reposExtra && lpRectParam != nullptr;
+    afx::platform::repositionBars(m_hWnd, nIDFirst, nIDLast, extra ? 0 : nIDLeftOver, query, area,
+                                  bStretch);
+    if (extra) {
+        area.left += lpRectParam->left;
+        area.top += lpRectParam->top;
+        area.right -= lpRectParam->right;
+        area.bottom -= lpRectParam->bottom;
+        if (HWND leftOver = nIDLeftOver ? ::GetDlgItem(m_hWnd, int(nIDLeftOver)) : nullptr)
+            ::MoveWindow(leftOver, area.left, area.top, std::max<LONG>(0, area.right - area.left),
+                         std::max<LONG>(0, area.bottom - area.top), TRUE);
+    }
+    if (query && lpRectParam)
+        *lpRectParam = area;
+}
+
+void CFrameWnd::DelayRecalcLayout(BOOL) {
+    m_nIdleFlags |= idleLayout;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
+    if (!pBar || !pBar->m_hWnd)
         return;
-    RECT rc{};
-    ::GetClientRect(m_hWnd, &rc);
-    ::MoveWindow(pane, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+    pBar->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (bDelay)
+        DelayRecalcLayout();
+    else
+        RecalcLayout();
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT nID) {
+    if (!m_hWnd || nID == 0)
+        return nullptr;
+    return dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, int(nID))));
+}
+
+CWnd* CFrameWnd::GetMessageBar() {
+    return m_hWnd ? CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_STATUS_BAR)) : nullptr;
+}
+
+void CFrameWnd::SetMessageText(LPCTSTR lpszText) {
+    CWnd* pBar = GetMessageBar();
+    if (auto* pStatus = dynamic_cast<CStatusBar*>(pBar))
+        pStatus->SetPaneText(0, lpszText != nullptr ? lpszText : "");
+    else if (pBar)
+        pBar->SetWindowText(lpszText != nullptr ? lpszText : "");
+}
+
+void CFrameWnd::SetMessageText(UINT nID) {
+    CString text;
+    text.LoadString(nID); // a missing string shows as an empty message
+    SetMessageText(text);
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
+    if (CControlBar* pBar = GetControlBar(pCmdUI->m_nID)) {
+        pCmdUI->SetCheck((::GetWindowLongA(pBar->m_hWnd, GWL_STYLE) & WS_VISIBLE) ? 1 : 0);
+        return;
+    }
+    pCmdUI->ContinueRouting();
+}
+
+BOOL CFrameWnd::OnBarCheck(UINT nID) {
+    CControlBar* pBar = GetControlBar(nID);
+    if (!pBar)
+        return FALSE;
+    ShowControlBar(pBar, !(::GetWindowLongA(pBar->m_hWnd, GWL_STYLE) & WS_VISIBLE), FALSE);
+    return TRUE;
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {
+    const int key = pCmdUI->m_nID == ID_INDICATOR_CAPS  ? VK_CAPITAL
+                    : pCmdUI->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK
+                                                        : VK_SCROLL;
+    pCmdUI->Enable((::GetKeyState(key) & 1) != 0);
 }
 
 void CFrameWnd::ActivateFrame(int nCmdShow) {
@@ -291,8 +387,24 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
     updatePopup(this, hWnd, pPopupMenu->m_hMenu, m_bAutoMenuEnable);
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
     HWND hWnd = m_hWnd;
+    if (m_nIdleFlags & idleLayout) {
+        RecalcLayout();
+        if (!::IsWindow(hWnd))
+            return 0;
+    }
+    // The bars among the children, each looked at again when its turn comes: an update may
+    // close windows.
+    std::vector<HWND> bars;
+    for (HWND child = ::GetWindow(hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(child)))
+            bars.push_back(child);
+    for (HWND bar : bars)
+        if (::IsWindow(hWnd) && ::IsWindow(bar))
+            ::SendMessageA(bar, WM_IDLEUPDATECMDUI, wParam, 0);
+    if (!::IsWindow(hWnd))
+        return 0;
     HMENU hBar = ::GetMenu(hWnd);
     if (hBar == nullptr)
         return 0;

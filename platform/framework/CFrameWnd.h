@@ -16,6 +16,8 @@
 // (the menu bar a display draws) is brought up to date without being opened.
 #define WM_IDLEUPDATECMDUI 0x0363
 
+class CControlBar;
+
 struct CCreateContext {
     CRuntimeClass* m_pNewViewClass;
     CWnd* m_pCurrentFrame;
@@ -50,9 +52,35 @@ public:
 
     // The table PreTranslateMessage translates keys with: the loaded one.
     virtual HACCEL GetDefaultAccelerator();
-    // Lays out the client area: the pane AFX_IDW_PANE_FIRST fills it.
+    // Lays out the client area: each visible control bar takes a strip along its side, and the
+    // pane AFX_IDW_PANE_FIRST fills the rest.
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     virtual void ActivateFrame(int nCmdShow = -1);
+
+    // RepositionBars' nFlag: move the bars, only report the rest (in lpRectParam), or move
+    // them and keep lpRectParam's extents as borders around the rest.
+    enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
+    // Places the visible control bars with identifiers nIDFirst to nIDLast along their sides of
+    // lpRectClient (the client area when null) and the child nIDLeftOver in what is left.
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr,
+                        BOOL bStretch = TRUE);
+    // Lays out at the next idle time, once whatever changes the layout has been done.
+    void DelayRecalcLayout(BOOL bNotify = TRUE);
+    // Shows or hides a bar, and lays out now or (bDelay) at idle time.
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // The bar among the frame's children with that identifier, or null.
+    CControlBar* GetControlBar(UINT nID);
+    // The window that shows the frame's messages: the status bar AFX_IDW_STATUS_BAR, or null.
+    virtual CWnd* GetMessageBar();
+    // Shows a text, or a string of the string table, in the message bar's first pane.
+    void SetMessageText(LPCTSTR lpszText);
+    void SetMessageText(UINT nID);
+
+    // Bits of m_nIdleFlags: what the next idle pass does.
+    enum IdleFlags { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
+    UINT m_nIdleFlags;
+    BOOL m_bInRecalcLayout; // a layout is under way; a nested request waits for it
 
     HMENU m_hMenuDefault;
     HACCEL m_hAccelTable;
@@ -70,7 +98,13 @@ public:
     // OnCmdMsg as CN_UPDATE_COMMAND_UI (a CCmdUI), so the frame's route decides its state.
     void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     // The same pass over every pop-up of the menu bar; the bar is drawn again if it changed.
+    // A layout that was put off is done first, and the control bars update their items.
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // View > Status Bar: checked while the bar is visible; the command shows or hides it.
+    void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+    BOOL OnBarCheck(UINT nID);
+    // The CAP, NUM and SCRL indicators are enabled while their key is toggled on.
+    void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -105,18 +105,53 @@ CWnd::~CWnd() {
         Detach();
 }
 
-CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
-    if (!hWnd)
-        return nullptr;
-    auto& state = threadState();
-    if (hWnd == state.lastWindowHandle)
-        return state.lastWindow;
+namespace {
+
+[[gnu::noinline]] CWnd* findPermanentWindow(afx::platform::FrameworkThreadState& state, HWND hWnd) {
     auto it = state.permanentWindows.find(hWnd);
     if (it == state.permanentWindows.end())
         return nullptr;
     state.lastWindowHandle = hWnd;
     state.lastWindow = it->second;
     return it->second;
+}
+
+// The object of a window of this thread: a run of messages to one window finds it without the
+// map.
+inline CWnd* permanentWindow(afx::platform::FrameworkThreadState& state, HWND hWnd) {
+    if (!hWnd)
+        return nullptr;
+    if (hWnd == state.lastWindowHandle)
+        return state.lastWindow;
+    return findPermanentWindow(state, hWnd);
+}
+
+// The message the object handles is the thread's current one (CWnd::Default reads it) until
+// its WindowProc returns, when the one it interrupted is current again. Only the fields set
+// here ever change.
+inline LRESULT callWindowProc(afx::platform::FrameworkThreadState& state, CWnd* pWnd, HWND hWnd,
+                              UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    MSG& current = state.lastSentMsg;
+    const HWND savedHwnd = current.hwnd;
+    const UINT savedMessage = current.message;
+    const WPARAM savedWParam = current.wParam;
+    const LPARAM savedLParam = current.lParam;
+    current.hwnd = hWnd;
+    current.message = nMsg;
+    current.wParam = wParam;
+    current.lParam = lParam;
+    LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
+    current.hwnd = savedHwnd;
+    current.message = savedMessage;
+    current.wParam = savedWParam;
+    current.lParam = savedLParam;
+    return result;
+}
+
+} // namespace
+
+CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
+    return permanentWindow(threadState(), hWnd);
 }
 
 CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
@@ -255,22 +290,15 @@ BOOL CWnd::DestroyWindow() {
 void CWnd::PostNcDestroy() {}
 
 LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    auto& state = threadState();
-    MSG saved = state.lastSentMsg;
-    state.lastSentMsg.hwnd = hWnd;
-    state.lastSentMsg.message = nMsg;
-    state.lastSentMsg.wParam = wParam;
-    state.lastSentMsg.lParam = lParam;
-    LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
-    state.lastSentMsg = saved;
-    return result;
+    return callWindowProc(threadState(), pWnd, hWnd, nMsg, wParam, lParam);
 }
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+    auto& state = threadState();
+    CWnd* pWnd = permanentWindow(state, hWnd);
     if (!pWnd)
         return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
-    return AfxCallWndProc(pWnd, hWnd, nMsg, wParam, lParam);
+    return callWindowProc(state, pWnd, hWnd, nMsg, wParam, lParam);
 }
 
 WNDPROC AFXAPI AfxGetAfxWndProc() {
@@ -307,8 +335,16 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             return FALSE;
         result = 1;
     } else {
+        // Every message a window gets comes this way: its map's window-message table is
+        // probed here, inline, rather than through the general lookup.
+        const AFX_MSGMAP* map = GetMessageMap();
+        const AFX_MSGMAP_ENTRY* entry =
+            map ? afx::platform::msgMapIndex(map).resolveWindowMessage(message) : nullptr;
+        if (!entry)
+            return FALSE;
         afx::platform::MsgCall call{message, wParam, lParam, nullptr, 0, TRUE};
-        if (!DispatchToMap(message, 0, 0, call))
+        entry->pfnThunk(this, call);
+        if (!call.handled)
             return FALSE;
         result = call.result;
     }
@@ -676,4 +712,70 @@ int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
 
 BOOL CWnd::OpenClipboard() {
     return ::OpenClipboard(m_hWnd);
+}
+
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+    if (!::IsWindow(hWnd) || !Attach(hWnd))
+        return FALSE;
+    WNDPROC current = afx::platform::windowProcedure(hWnd);
+    if (current && current != &AfxWndProc) {
+        m_pfnSuper = current;
+        SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc));
+    }
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
+    HWND hWnd = pParent ? ::GetDlgItem(pParent->m_hWnd, int(nID)) : nullptr;
+    return hWnd ? SubclassWindow(hWnd) : FALSE;
+}
+
+HWND CWnd::UnsubclassWindow() {
+    if (m_hWnd && m_pfnSuper && ::IsWindow(m_hWnd))
+        SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    m_pfnSuper = nullptr;
+    return Detach();
+}
+
+UINT CWnd::GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const {
+    return ::GetDlgItemTextA(m_hWnd, nID, lpStr, nMaxCount);
+}
+int CWnd::GetDlgItemText(int nID, CString& rString) const {
+    rString.Empty();
+    HWND hCtl = ::GetDlgItem(m_hWnd, nID);
+    if (!hCtl)
+        return 0;
+    FromHandle(hCtl)->GetWindowText(rString);
+    return rString.GetLength();
+}
+void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString) {
+    ::SetDlgItemTextA(m_hWnd, nID, lpszString);
+}
+UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
+    return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
+}
+void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned) {
+    ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned);
+}
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) {
+    ::CheckDlgButton(m_hWnd, nIDButton, nCheck);
+}
+UINT CWnd::IsDlgButtonChecked(int nIDButton) const {
+    return ::IsDlgButtonChecked(m_hWnd, nIDButton);
+}
+void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+    ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
+}
+int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) {
+    int found = 0;
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        int id = ::GetDlgCtrlID(c);
+        if (id >= nIDFirstButton && id <= nIDLastButton && (!found || id < found) &&
+            ::SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            found = id;
+    }
+    return found;
+}
+LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::SendDlgItemMessageA(m_hWnd, nID, message, wParam, lParam);
 }

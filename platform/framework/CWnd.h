@@ -10,6 +10,7 @@
 
 class CMenu;
 class CRgn;
+class CDataExchange;
 struct CCreateContext;
 
 class CWnd : public CCmdTarget {
@@ -121,6 +122,33 @@ public:
     int MessageBoxA(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK) {
         return MessageBox(lpszText, lpszCaption, nType);
     }
+
+    // Takes over an existing window (a dialog's control): the object is attached and the
+    // window's messages pass through it first, its own procedure becoming the default.
+    // FALSE when the window is bad or already has an object.
+    BOOL SubclassWindow(HWND hWnd);
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+    // Gives the window its own procedure back and detaches it.
+    HWND UnsubclassWindow();
+
+    // Dialog data exchange: DoDataExchange moves data between the controls and the members
+    // (see platform/framework/CDataExchange.h); UpdateData(FALSE) fills the controls,
+    // UpdateData(TRUE) reads and validates them and answers FALSE when a check failed.
+    virtual void DoDataExchange(CDataExchange* pDX);
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+    // The dialog item helpers, for the window's child controls.
+    UINT GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const;
+    int GetDlgItemText(int nID, CString& rString) const;
+    void SetDlgItemText(int nID, LPCTSTR lpszString);
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    void CheckDlgButton(int nIDButton, UINT nCheck);
+    UINT IsDlgButtonChecked(int nIDButton) const;
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    // The checked button of the range, 0 when none is.
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton);
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     virtual BOOL PreTranslateMessage(MSG* pMsg);
 

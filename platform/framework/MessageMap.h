@@ -10,7 +10,10 @@
 #include "platform/base/Types.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
+#include <vector>
 
 class CCmdTarget;
 class CCmdUI;
@@ -37,7 +40,7 @@ struct MsgCall {
 
 using MsgThunk = void (*)(CCmdTarget* target, MsgCall& call);
 
-class MsgMapIndex; // built on first use of a map, see CCmdTarget.cpp
+class MsgMapIndex; // built on first use of a map, below
 
 // The parameter crackers: each takes the member pointer as the exact signature the message
 // has, so a handler of another shape is a compile-time error.
@@ -156,6 +159,81 @@ struct AFX_MSGMAP {
     mutable std::atomic<afx::platform::MsgMapIndex*> pIndex;
 };
 
+namespace afx::platform {
+
+// The resolution of every key through a map and its whole base chain, built on the map's first
+// lookup and never changed after: lookups read it without a lock. An entry of a more derived
+// map wins over its bases; within one map the first entry in table order wins, a range
+// included. Exact keys sit in an open-addressed table; ranges, rare, are scanned. Window
+// messages (no notification code, no ID), which every window procedure looks up, also have a
+// table of their own keyed by the message alone, answering what the full resolution answers.
+class MsgMapIndex {
+public:
+    explicit MsgMapIndex(const AFX_MSGMAP* map);
+    MsgMapIndex(const MsgMapIndex&) = delete;
+    MsgMapIndex& operator=(const MsgMapIndex&) = delete;
+
+    // The entry for a message, notification code and ID, or null.
+    const AFX_MSGMAP_ENTRY* resolve(UINT message, UINT code, UINT id) const;
+
+    // resolve(message, 0, 0), in one probe of a small table.
+    const AFX_MSGMAP_ENTRY* resolveWindowMessage(UINT message) const {
+        for (std::size_t i = windowSlotOf(message); windowSlots_[i].entry;
+             i = (i + 1) & windowMask_)
+            if (windowSlots_[i].message == message)
+                return windowSlots_[i].entry;
+        return nullptr;
+    }
+
+private:
+    struct Key {
+        UINT message;
+        UINT code;
+        UINT id;
+        bool operator==(const Key&) const = default;
+    };
+    struct Candidate {
+        Key key{};
+        const AFX_MSGMAP_ENTRY* entry = nullptr;
+        std::uint32_t depth = 0;
+    };
+    struct WindowSlot {
+        UINT message = 0;
+        const AFX_MSGMAP_ENTRY* entry = nullptr;
+    };
+
+    // Fibonacci hashing: one multiplication, and the table takes the product's top bits.
+    static constexpr std::uint64_t kHashFactor = 0x9E3779B97F4A7C15ull;
+    std::size_t slotOf(const Key& key) const {
+        std::uint64_t h =
+            (std::uint64_t(key.message) << 32) ^ (std::uint64_t(key.code) << 16) ^ key.id;
+        return std::size_t((h * kHashFactor) >> shift_);
+    }
+    std::size_t windowSlotOf(UINT message) const {
+        return std::size_t((std::uint64_t(message) * kHashFactor) >> windowShift_);
+    }
+    void buildWindowTable();
+
+    std::vector<Candidate> slots_;
+    std::size_t mask_ = 0;
+    unsigned shift_ = 61;           // 64 - log2(slots)
+    std::vector<Candidate> ranges_; // most derived first, each map's in table order
+    std::vector<WindowSlot> windowSlots_;
+    std::size_t windowMask_ = 0;
+    unsigned windowShift_ = 61;
+};
+
+// Builds a map's index (once, whoever asks first) and answers it.
+const MsgMapIndex& buildMsgMapIndex(const AFX_MSGMAP* map);
+
+inline const MsgMapIndex& msgMapIndex(const AFX_MSGMAP* map) {
+    if (const MsgMapIndex* index = map->pIndex.load(std::memory_order_acquire))
+        return *index;
+    return buildMsgMapIndex(map);
+}
+
+} // namespace afx::platform
+
 #define DECLARE_MESSAGE_MAP()                                                                      \
 protected:                                                                                         \
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();                                           \
@@ -201,6 +279,39 @@ protected:                                                                      
     {0x0111, CN_UPDATE_COMMAND_UI, UINT(WORD(id)), UINT(WORD(idLast)),                             \
      AFX_MSG_THUNK(callUpdateUI, memberFxn)},
 #define ON_MESSAGE(message, memberFxn) AFX_WM_ENTRY(UINT(message), callMessage, memberFxn)
+
+// Notifications from a dialog's controls: WM_COMMAND with the control's identifier and the
+// notification code, to a handler that takes nothing (a range handler takes the identifier).
+#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                     \
+    {0x0111, UINT(WORD(wNotifyCode)), UINT(WORD(id)), UINT(WORD(id)),                              \
+     AFX_MSG_THUNK(callVoid, memberFxn)},
+#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                                       \
+    {0x0111, UINT(WORD(wNotifyCode)), UINT(WORD(id)), UINT(WORD(idLast)),                          \
+     AFX_MSG_THUNK(callCommandRange, memberFxn)},
+#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(0 /* BN_CLICKED */, id, memberFxn)
+#define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(5 /* BN_DOUBLECLICKED */, id, memberFxn)
+#define ON_BN_SETFOCUS(id, memberFxn) ON_CONTROL(6 /* BN_SETFOCUS */, id, memberFxn)
+#define ON_BN_KILLFOCUS(id, memberFxn) ON_CONTROL(7 /* BN_KILLFOCUS */, id, memberFxn)
+#define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(0x0100 /* EN_SETFOCUS */, id, memberFxn)
+#define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(0x0200 /* EN_KILLFOCUS */, id, memberFxn)
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(0x0300 /* EN_CHANGE */, id, memberFxn)
+#define ON_EN_UPDATE(id, memberFxn) ON_CONTROL(0x0400 /* EN_UPDATE */, id, memberFxn)
+#define ON_EN_MAXTEXT(id, memberFxn) ON_CONTROL(0x0501 /* EN_MAXTEXT */, id, memberFxn)
+#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(1 /* LBN_SELCHANGE */, id, memberFxn)
+#define ON_LBN_DBLCLK(id, memberFxn) ON_CONTROL(2 /* LBN_DBLCLK */, id, memberFxn)
+#define ON_LBN_SELCANCEL(id, memberFxn) ON_CONTROL(3 /* LBN_SELCANCEL */, id, memberFxn)
+#define ON_LBN_SETFOCUS(id, memberFxn) ON_CONTROL(4 /* LBN_SETFOCUS */, id, memberFxn)
+#define ON_LBN_KILLFOCUS(id, memberFxn) ON_CONTROL(5 /* LBN_KILLFOCUS */, id, memberFxn)
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(1 /* CBN_SELCHANGE */, id, memberFxn)
+#define ON_CBN_DBLCLK(id, memberFxn) ON_CONTROL(2 /* CBN_DBLCLK */, id, memberFxn)
+#define ON_CBN_SETFOCUS(id, memberFxn) ON_CONTROL(3 /* CBN_SETFOCUS */, id, memberFxn)
+#define ON_CBN_KILLFOCUS(id, memberFxn) ON_CONTROL(4 /* CBN_KILLFOCUS */, id, memberFxn)
+#define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(5 /* CBN_EDITCHANGE */, id, memberFxn)
+#define ON_CBN_EDITUPDATE(id, memberFxn) ON_CONTROL(6 /* CBN_EDITUPDATE */, id, memberFxn)
+#define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(7 /* CBN_DROPDOWN */, id, memberFxn)
+#define ON_CBN_CLOSEUP(id, memberFxn) ON_CONTROL(8 /* CBN_CLOSEUP */, id, memberFxn)
+#define ON_CBN_SELENDOK(id, memberFxn) ON_CONTROL(9 /* CBN_SELENDOK */, id, memberFxn)
+#define ON_CBN_SELENDCANCEL(id, memberFxn) ON_CONTROL(10 /* CBN_SELENDCANCEL */, id, memberFxn)
 
 #define ON_WM_CREATE() AFX_WM_ENTRY(0x0001, callCreate, OnCreate)
 #define ON_WM_DESTROY() AFX_WM_ENTRY(0x0002, callVoid, OnDestroy)

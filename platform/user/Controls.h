@@ -50,7 +50,7 @@
 
 namespace afx::platform {
 
-// Registers "Static", "Button" and "Edit" (once; creating a dialog does it too).
+// Registers "Static", "Button", "Edit" and "ScrollBar" (once; creating a dialog does it too).
 void registerControlClasses();
 void registerEditClass();
 

@@ -440,6 +440,7 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
             case WM_CTLCOLORSTATIC:
             case WM_CTLCOLORBTN:
             case WM_CTLCOLOREDIT:
+            case WM_CTLCOLORLISTBOX:
             case WM_CTLCOLORDLG:
                 return handled;
             default:

@@ -371,6 +371,10 @@ bool controlItem(const ResourceStatement& s, DialogItemTemplate& item) {
         if (a.size() < i + 4 || !coordinates(i))
             return false;
         auto style = number(at(i + 4), always | st.style);
+        // A combo box's kind named in the statement replaces the default simple one.
+        if (style && s.keyword == "COMBOBOX")
+            if (auto given = number(at(i + 4)); given && (*given & 0x3))
+                style = (*style & ~DWORD(0x3)) | (*given & 0x3);
         auto ex = number(at(i + 5));
         if (!style || !ex)
             return false;

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <deque>
+#include <mutex>
 
 namespace afx::platform::input {
 
@@ -222,6 +223,74 @@ bool takeScriptedPopupChoice(UINT& commandId) {
         return false;
     commandId = popupChoices().front();
     popupChoices().pop_front();
+    return true;
+}
+
+namespace {
+struct ScriptedFileAnswer {
+    bool chosen;
+    std::vector<std::string> paths;
+    unsigned filterIndex;
+};
+struct ScriptedColorAnswer {
+    bool chosen;
+    COLORREF color;
+};
+struct DialogScripts {
+    std::mutex lock;
+    std::deque<ScriptedFileAnswer> files;
+    std::deque<ScriptedColorAnswer> colors;
+};
+DialogScripts& dialogScripts() {
+    static auto* s = new DialogScripts;
+    return *s;
+}
+} // namespace
+
+void answerFileDialog(const std::string& path, unsigned filterIndex) {
+    answerFileDialog(std::vector<std::string>{path}, filterIndex);
+}
+
+void answerFileDialog(const std::vector<std::string>& paths, unsigned filterIndex) {
+    std::lock_guard lock(dialogScripts().lock);
+    dialogScripts().files.push_back(ScriptedFileAnswer{true, paths, filterIndex});
+}
+
+void cancelFileDialog() {
+    std::lock_guard lock(dialogScripts().lock);
+    dialogScripts().files.push_back(ScriptedFileAnswer{false, {}, 0});
+}
+
+void answerColorDialog(COLORREF color) {
+    std::lock_guard lock(dialogScripts().lock);
+    dialogScripts().colors.push_back(ScriptedColorAnswer{true, color});
+}
+
+void cancelColorDialog() {
+    std::lock_guard lock(dialogScripts().lock);
+    dialogScripts().colors.push_back(ScriptedColorAnswer{false, 0});
+}
+
+bool takeScriptedFileDialog(bool& chosen, std::vector<std::string>& paths, unsigned& filterIndex) {
+    std::lock_guard lock(dialogScripts().lock);
+    auto& files = dialogScripts().files;
+    if (files.empty())
+        return false;
+    chosen = files.front().chosen;
+    paths = std::move(files.front().paths);
+    filterIndex = files.front().filterIndex;
+    files.pop_front();
+    return true;
+}
+
+bool takeScriptedColorDialog(bool& chosen, COLORREF& color) {
+    std::lock_guard lock(dialogScripts().lock);
+    auto& colors = dialogScripts().colors;
+    if (colors.empty())
+        return false;
+    chosen = colors.front().chosen;
+    color = colors.front().color;
+    colors.pop_front();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/base/Types.h"
 
 #include <string>
+#include <vector>
 
 #ifndef ERROR_NO_UNICODE_TRANSLATION
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
@@ -68,6 +69,19 @@ BOOL pickMenuPath(HWND window, const std::string& path);
 // What the next TrackPopupMenu chooses: a command identifier, or 0 to dismiss the menu.
 void choosePopupItem(UINT commandId);
 
+// What the next file dialog (GetOpenFileNameA, GetSaveFileNameA) answers: the file chosen, or
+// several where the dialog takes several, absolute or relative to the folder the dialog opened
+// in; and the filter chosen, counted from 1 as nFilterIndex is (0: the one it opened with).
+// Answers are taken in the order they were given, one by each showing of a dialog (a dialog
+// that refuses a name shows itself again and takes the next one).
+void answerFileDialog(const std::string& path, unsigned filterIndex = 0);
+void answerFileDialog(const std::vector<std::string>& paths, unsigned filterIndex = 0);
+// The next file dialog is cancelled.
+void cancelFileDialog();
+// What the next colour dialog (ChooseColorA) answers: a colour, or Cancel.
+void answerColorDialog(COLORREF color);
+void cancelColorDialog();
+
 // A click on the close box: WM_SYSCOMMAND SC_CLOSE posted to the window, which DefWindowProcA
 // turns into WM_CLOSE.
 BOOL requestClose(HWND window);
@@ -85,5 +99,10 @@ BOOL paletteChanged(HWND changedBy);
 UINT takePopupChoice();
 // Likewise, but false when nothing was scripted, so that a display shows its menu instead.
 bool takeScriptedPopupChoice(UINT& commandId);
+
+// Answers and clears the first answer scripted for a file dialog: false when nothing was, else
+// chosen tells whether files were chosen (false: cancelled). The backends ask these.
+bool takeScriptedFileDialog(bool& chosen, std::vector<std::string>& paths, unsigned& filterIndex);
+bool takeScriptedColorDialog(bool& chosen, COLORREF& color);
 
 } // namespace afx::platform::input

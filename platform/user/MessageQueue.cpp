@@ -70,6 +70,8 @@ Fetch fetch(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& out, HWND f
             UINT max, bool remove) {
     q.changesSeen = q.changes;
     q.lastLook = Clock::now();
+    // A thread that keeps busy still takes in what arrives on the descriptors it watches.
+    q.wake.lookIfDue(lock, q.lastLook);
     for (;;) {
         handleSentMessages(lock, q);
         bool ranSomething = false;

@@ -14,7 +14,7 @@ namespace {
 struct Globals {
     std::mutex lock;
     HandleTable<WindowObject> windows{HandleKind::Window};
-    std::vector<HWND> topLevel;
+    WindowOrder topLevel;
     HWND foreground = nullptr;
     // Its own lock, so a thread can make its queue while it holds the layer's lock.
     std::mutex queuesLock;
@@ -22,7 +22,11 @@ struct Globals {
 };
 
 Globals& globals() {
-    static auto* g = new Globals;
+    static auto* g = [] {
+        auto* made = new Globals;
+        detail::windowTableOnceMade = &made->windows;
+        return made;
+    }();
     return *g;
 }
 
@@ -53,6 +57,8 @@ struct QueueOwner {
 thread_local QueueOwner tlsQueue;
 } // namespace
 
+HandleTable<WindowObject>* detail::windowTableOnceMade = nullptr;
+
 constinit thread_local ThreadQueue* detail::callingThreadQueue
     __attribute__((tls_model("initial-exec"))) = nullptr;
 
@@ -62,7 +68,7 @@ std::mutex& userLock() {
 HandleTable<WindowObject>& windowTable() {
     return globals().windows;
 }
-std::vector<HWND>& topLevelOrder() {
+WindowOrder& topLevelOrder() {
     return globals().topLevel;
 }
 HWND& foregroundWindow() {
@@ -79,11 +85,6 @@ std::shared_ptr<ThreadQueue> currentQueue() {
         detail::callingThreadQueue = queue.get();
     }
     return tlsQueue.queue;
-}
-
-WindowObject* ownWindow(HWND hwnd) {
-    ThreadQueue* self = currentQueueIfAny();
-    return self ? windowTable().findOwned(hwnd, self) : nullptr;
 }
 
 std::shared_ptr<ThreadQueue> queueOfThread(DWORD threadId) {

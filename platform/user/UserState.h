@@ -7,6 +7,7 @@
 
 #include "platform/base/HandleTable.h"
 #include "platform/base/Types.h"
+#include "platform/user/QueueWake.h"
 #include "platform/user/Timer.h"
 #include "platform/user/UpdateRegion.h"
 #include "platform/user/Window.h"
@@ -19,9 +20,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace afx::platform {
@@ -64,7 +68,7 @@ struct TimerEntry {
 struct ThreadQueue {
     DWORD threadId = 0;
     bool alive = true;
-    std::condition_variable wake;
+    QueueWake wake;
     // Counts what may have given the thread work; WaitMessage waits for a change after the
     // thread's last look at its queue (GetMessage, PeekMessage), as the system's does.
     std::uint64_t changes = 0;
@@ -129,8 +133,78 @@ std::mutex& userLock();
 // Windows are entered with their queue as owner tag, and only their own thread retires them.
 HandleTable<WindowObject>& windowTable();
 
+// Windows in Z order, front to back: a list with an index of where each window sits, so that
+// putting a window in front, behind or after another and taking it out cost the same however
+// many windows there are. Iterates and copies (to a vector) like a list of handles.
+class WindowOrder {
+public:
+    using const_iterator = std::list<HWND>::const_iterator;
+    using const_reverse_iterator = std::list<HWND>::const_reverse_iterator;
+
+    const_iterator begin() const { return order_.begin(); }
+    const_iterator end() const { return order_.end(); }
+    const_reverse_iterator rbegin() const { return order_.rbegin(); }
+    const_reverse_iterator rend() const { return order_.rend(); }
+    std::size_t size() const { return order_.size(); }
+    bool empty() const { return order_.empty(); }
+    HWND front() const { return order_.empty() ? nullptr : order_.front(); }
+    HWND back() const { return order_.empty() ? nullptr : order_.back(); }
+    bool contains(HWND hwnd) const { return where_.count(hwnd) != 0; }
+    operator std::vector<HWND>() const { return {order_.begin(), order_.end()}; }
+
+    // The window behind / in front of hwnd; null at the end or when hwnd is not in the list.
+    HWND next(HWND hwnd) const {
+        auto it = where_.find(hwnd);
+        if (it == where_.end() || std::next(it->second) == order_.end())
+            return nullptr;
+        return *std::next(it->second);
+    }
+    HWND previous(HWND hwnd) const {
+        auto it = where_.find(hwnd);
+        if (it == where_.end() || it->second == order_.begin())
+            return nullptr;
+        return *std::prev(it->second);
+    }
+
+    // Each puts hwnd in its new place, taking it out of any old one first.
+    void pushFront(HWND hwnd) { place(hwnd, order_.begin()); }
+    void pushBack(HWND hwnd) { place(hwnd, order_.end()); }
+    // False (and nothing moved) when `after` is not in the list.
+    bool insertAfter(HWND after, HWND hwnd) {
+        if (after == hwnd)
+            return contains(hwnd);
+        auto it = where_.find(after);
+        if (it == where_.end())
+            return false;
+        place(hwnd, std::next(it->second));
+        return true;
+    }
+    void erase(HWND hwnd) {
+        auto it = where_.find(hwnd);
+        if (it == where_.end())
+            return;
+        order_.erase(it->second);
+        where_.erase(it);
+    }
+
+private:
+    void place(HWND hwnd, std::list<HWND>::iterator before) {
+        auto it = where_.find(hwnd);
+        if (it != where_.end()) {
+            if (it->second == before) // already there
+                return;
+            order_.splice(before, order_, it->second);
+            return;
+        }
+        where_.emplace(hwnd, order_.insert(before, hwnd));
+    }
+
+    std::list<HWND> order_;
+    std::unordered_map<HWND, std::list<HWND>::iterator> where_;
+};
+
 // Top-level windows of the process, front to back. Guarded by userLock.
-std::vector<HWND>& topLevelOrder();
+WindowOrder& topLevelOrder();
 HWND& foregroundWindow();
 
 // The calling thread's queue, made on first use.
@@ -145,10 +219,20 @@ extern constinit thread_local ThreadQueue* callingThreadQueue
 inline ThreadQueue* currentQueueIfAny() {
     return detail::callingThreadQueue;
 }
+namespace detail {
+// The window table, set when the layer's state is made, which is before any thread has a
+// queue: a thread with a queue reads it without a call.
+extern HandleTable<WindowObject>* windowTableOnceMade;
+} // namespace detail
 // A window of the calling thread, found without a lock; null for a handle that names no window
 // or one of another thread (which the caller then looks up the ordinary way). The pointer is
-// good until the calling thread itself destroys the window.
-WindowObject* ownWindow(HWND hwnd);
+// good until the calling thread itself destroys the window. Inline, as every send starts here.
+inline WindowObject* ownWindow(HWND hwnd) {
+    ThreadQueue* self = currentQueueIfAny();
+    if (!self)
+        return nullptr;
+    return detail::windowTableOnceMade->findOwned(hwnd, self);
+}
 // The queue of a live thread, or null.
 std::shared_ptr<ThreadQueue> queueOfThread(DWORD threadId);
 

@@ -66,19 +66,63 @@ void eraseHandle(std::vector<HWND>& list, HWND hwnd) {
     list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
 }
 
-// Under the lock: the sibling list a window is ordered in.
-std::vector<HWND>* siblingsOf(const WindowObject& w) {
-    if (isTopLevel(w))
-        return &topLevelOrder();
+// The two kinds of sibling list: the top-level windows' order, and a parent's children (a
+// vector: a parent's own, as long as its children are many).
+void putFront(WindowOrder& list, HWND hwnd) {
+    list.pushFront(hwnd);
+}
+void putFront(std::vector<HWND>& list, HWND hwnd) {
+    eraseHandle(list, hwnd);
+    list.insert(list.begin(), hwnd);
+}
+void putBack(WindowOrder& list, HWND hwnd) {
+    list.pushBack(hwnd);
+}
+void putBack(std::vector<HWND>& list, HWND hwnd) {
+    eraseHandle(list, hwnd);
+    list.push_back(hwnd);
+}
+bool putAfter(WindowOrder& list, HWND after, HWND hwnd) {
+    return list.insertAfter(after, hwnd);
+}
+bool putAfter(std::vector<HWND>& list, HWND after, HWND hwnd) {
+    if (std::find(list.begin(), list.end(), after) == list.end())
+        return false;
+    eraseHandle(list, hwnd);
+    list.insert(std::find(list.begin(), list.end(), after) + 1, hwnd);
+    return true;
+}
+HWND nextIn(const WindowOrder& list, HWND hwnd) {
+    return list.next(hwnd);
+}
+HWND nextIn(const std::vector<HWND>& list, HWND hwnd) {
+    auto at = std::find(list.begin(), list.end(), hwnd);
+    return (at == list.end() || at + 1 == list.end()) ? nullptr : *(at + 1);
+}
+HWND previousIn(const WindowOrder& list, HWND hwnd) {
+    return list.previous(hwnd);
+}
+HWND previousIn(const std::vector<HWND>& list, HWND hwnd) {
+    auto at = std::find(list.begin(), list.end(), hwnd);
+    return (at == list.end() || at == list.begin()) ? nullptr : *(at - 1);
+}
+
+// Under the lock: calls visit with the sibling list a window is ordered in; false when it has
+// none (a child whose parent is gone).
+template <class Visit> bool withSiblingsLocked(const WindowObject& w, Visit&& visit) {
+    if (isTopLevel(w)) {
+        visit(topLevelOrder());
+        return true;
+    }
     auto parent = windowTable().find(w.parent);
-    return parent ? &parent->children : nullptr;
+    if (!parent)
+        return false;
+    visit(parent->children);
+    return true;
 }
 
 void raiseLocked(WindowObject& w) {
-    if (auto* siblings = siblingsOf(w)) {
-        eraseHandle(*siblings, w.hwnd);
-        siblings->insert(siblings->begin(), w.hwnd);
-    }
+    withSiblingsLocked(w, [&](auto& siblings) { putFront(siblings, w.hwnd); });
 }
 
 // Frees a window's handle and everything that hangs off it, once its messages are done.
@@ -95,8 +139,11 @@ void freeWindow(HWND hwnd) {
             menu = w->menu;
         killWindowTimersLocked(*w->queue, hwnd);
         windowDestroyedForInput(hwnd);
-        if (auto* siblings = siblingsOf(*w))
-            eraseHandle(*siblings, hwnd);
+        // Out of whichever order it is in, even one its style no longer names.
+        topLevelOrder().erase(hwnd);
+        if (w->parent)
+            if (auto parent = windowTable().find(w->parent))
+                eraseHandle(parent->children, hwnd);
         if (w->queue->active == hwnd)
             w->queue->active = nullptr;
         if (w->queue->focus == hwnd)
@@ -503,8 +550,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         hwnd = windowTable().insert<HWND>(w, w->queue.get());
         w->hwnd = hwnd;
         ++w->cls->windows;
-        if (auto* siblings = siblingsOf(*w))
-            siblings->insert(siblings->begin(), hwnd);
+        raiseLocked(*w);
         if (w->owner)
             if (auto owner = windowTable().find(w->owner))
                 owner->owned.insert(owner->owned.begin(), hwnd);
@@ -597,6 +643,9 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hWnd) {
+    // Most often asked of a window of the calling thread, which takes no lock.
+    if (ownWindow(hWnd))
+        return TRUE;
     if (ForeignWindows::isForeignHandle(hWnd))
         return ForeignWindows::isWindow(hWnd);
     return windowTable().contains(hWnd) ? TRUE : FALSE;
@@ -777,25 +826,19 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     {
         std::lock_guard lock(userLock());
         if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter != hWnd) {
-            auto* siblings = siblingsOf(*w);
-            if (siblings) {
+            bool placed = true;
+            withSiblingsLocked(*w, [&](auto& siblings) {
                 if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST ||
-                    hWndInsertAfter == HWND_NOTOPMOST) {
-                    eraseHandle(*siblings, hWnd);
-                    siblings->insert(siblings->begin(), hWnd);
-                } else if (hWndInsertAfter == HWND_BOTTOM) {
-                    eraseHandle(*siblings, hWnd);
-                    siblings->push_back(hWnd);
-                } else {
-                    auto at = std::find(siblings->begin(), siblings->end(), hWndInsertAfter);
-                    if (at == siblings->end()) {
-                        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-                        return FALSE;
-                    }
-                    eraseHandle(*siblings, hWnd);
-                    at = std::find(siblings->begin(), siblings->end(), hWndInsertAfter);
-                    siblings->insert(at + 1, hWnd);
-                }
+                    hWndInsertAfter == HWND_NOTOPMOST)
+                    putFront(siblings, hWnd);
+                else if (hWndInsertAfter == HWND_BOTTOM)
+                    putBack(siblings, hWnd);
+                else
+                    placed = putAfter(siblings, hWndInsertAfter, hWnd);
+            });
+            if (!placed) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return FALSE;
             }
         }
         RECT r = w->rect;
@@ -1020,29 +1063,38 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
         return (w->style & WS_CHILD) ? nullptr : w->owner;
     if (uCmd == GW_CHILD)
         return w->children.empty() ? nullptr : w->children.front();
-    auto* siblings = siblingsOf(*w);
-    if (!siblings || siblings->empty())
-        return nullptr;
-    auto at = std::find(siblings->begin(), siblings->end(), hWnd);
-    switch (uCmd) {
-    case GW_HWNDFIRST:
-        return siblings->front();
-    case GW_HWNDLAST:
-        return siblings->back();
-    case GW_HWNDNEXT:
-        return (at == siblings->end() || at + 1 == siblings->end()) ? nullptr : *(at + 1);
-    case GW_HWNDPREV:
-        return (at == siblings->end() || at == siblings->begin()) ? nullptr : *(at - 1);
-    case GW_ENABLEDPOPUP:
-        for (HWND h : *siblings)
-            if (auto o = windowTable().find(h);
-                o && o->owner == hWnd && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED))
-                return h;
-        return nullptr;
-    default:
+    if (uCmd > GW_ENABLEDPOPUP) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    HWND found = nullptr;
+    withSiblingsLocked(*w, [&](const auto& siblings) {
+        if (siblings.empty())
+            return;
+        switch (uCmd) {
+        case GW_HWNDFIRST:
+            found = siblings.front();
+            break;
+        case GW_HWNDLAST:
+            found = siblings.back();
+            break;
+        case GW_HWNDNEXT:
+            found = nextIn(siblings, hWnd);
+            break;
+        case GW_HWNDPREV:
+            found = previousIn(siblings, hWnd);
+            break;
+        default: // GW_ENABLEDPOPUP
+            for (HWND h : siblings)
+                if (auto o = windowTable().find(h);
+                    o && o->owner == hWnd && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED)) {
+                    found = h;
+                    break;
+                }
+            break;
+        }
+    });
+    return found;
 }
 
 HWND WINAPI GetDesktopWindow() {

@@ -10,6 +10,7 @@
 #include "platform/com/Marshal.h"
 #include "platform/com/RunningObjectTable.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <future>
@@ -32,6 +33,16 @@ const CLSID kAppClass = {
 const CLSID kProbeClass = {
     0x6A1F3C10, 0x5B2E, 0x4D7A, {0x9C, 0x41, 0x2E, 0x8F, 0x00, 0xA1, 0xB2, 0x02}};
 
+// {...203}
+const CLSID kWorkerClass = {
+    0x6A1F3C10, 0x5B2E, 0x4D7A, {0x9C, 0x41, 0x2E, 0x8F, 0x00, 0xA1, 0xB2, 0x03}};
+
+// Periods of the server's timer that its loop has dispatched.
+std::atomic<long> timerTicks{0};
+void CALLBACK countTick(HWND, UINT, UINT_PTR, DWORD) {
+    ++timerTicks;
+}
+
 // What the server's objects look like from inside: reference counts, and calls that take time.
 class Probe : public CCmdTarget {
 public:
@@ -49,10 +60,24 @@ public:
     BSTR Echo(BSTR text) { return SysAllocStringLen(text, SysStringLen(text)); }
     double Half(double value) { return value / 2; }
     long Fail() { throw std::runtime_error("the probe refuses"); }
+    long Ticks() { return timerTicks.load(); }
+    long Count() { return ++count_; }
+    // Forks a child that runs its message loop for `ms` and ends; 1 when it was started.
+    long ForkWaiter(long ms) {
+        pid_t pid = ::fork();
+        if (pid != 0)
+            return pid > 0 ? 1 : 0;
+        SetTimer(nullptr, 0, UINT(ms), [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+        ::_exit(0);
+    }
 
     DECLARE_DISPATCH_MAP()
 private:
     HostApp& app_;
+    long count_ = 0;
 };
 
 BEGIN_DISPATCH_MAP(Probe, CCmdTarget)
@@ -62,11 +87,80 @@ DISP_FUNCTION(Probe, "Hang", Hang, VT_I4, VTS_I4)
 DISP_FUNCTION(Probe, "Echo", Echo, VT_BSTR, VTS_BSTR)
 DISP_FUNCTION(Probe, "Half", Half, VT_R8, VTS_R8)
 DISP_FUNCTION(Probe, "Fail", Fail, VT_I4, VTS_NONE)
+DISP_FUNCTION(Probe, "Ticks", Ticks, VT_I4, VTS_NONE)
+DISP_FUNCTION(Probe, "Count", Count, VT_I4, VTS_NONE)
+DISP_FUNCTION(Probe, "ForkWaiter", ForkWaiter, VT_I4, VTS_I4)
 END_DISPATCH_MAP()
 
-// The server: an application with two frames, registered with the probe; runs its loop until
-// it is killed.
+// An object of a thread of the server other than the main one; the thread ends when told to.
+class Worker : public CCmdTarget {
+public:
+    Worker() { EnableAutomation(); }
+    long Alive() { return 1; }
+    long Quit() {
+        PostQuitMessage(0);
+        return 1;
+    }
+    DECLARE_DISPATCH_MAP()
+};
+
+BEGIN_DISPATCH_MAP(Worker, CCmdTarget)
+DISP_FUNCTION(Worker, "Alive", Alive, VT_I4, VTS_NONE)
+DISP_FUNCTION(Worker, "Quit", Quit, VT_I4, VTS_NONE)
+END_DISPATCH_MAP()
+
+// Registers a Worker from a thread of its own, which runs its loop until the worker's Quit.
+bool startWorkerThread() {
+    std::promise<bool> registered;
+    auto done = registered.get_future();
+    std::thread([&registered] {
+        auto* worker = new Worker;
+        DWORD cookie = 0;
+        bool ok = SUCCEEDED(RegisterActiveObject(worker->GetIDispatch(FALSE), kWorkerClass,
+                                                 ACTIVEOBJECT_STRONG, &cookie));
+        registered.set_value(ok);
+        MSG msg;
+        while (ok && GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+        if (ok)
+            RevokeActiveObject(cookie, nullptr);
+        worker->ExternalRelease(); // what clients still hold ends with the thread
+    }).detach();
+    return done.get();
+}
+
+// Runs the thread's messages as the loop named runs them: "get" (GetMessageA), "wait"
+// (WaitMessage, then PeekMessageA until nothing is left) or "peek" (PeekMessageA in a loop that
+// never sleeps), until WM_QUIT.
+void runLoop(const std::string& style) {
+    MSG msg;
+    auto dispatch = [&msg] {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    };
+    if (style == "get") {
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            dispatch();
+        return;
+    }
+    for (;;) {
+        if (style == "wait")
+            WaitMessage();
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                return;
+            dispatch();
+        }
+    }
+}
+
+// The server: an application with two frames, registered with the probe, and a timer; runs its
+// loop (as runLoop, "get" unless the first argument names another) until it is killed. With
+// "worker" as the second argument, a Worker of another thread is registered too.
 AFX_CHILD_MAIN(rot_server) {
+    const std::string loop = args.empty() ? "get" : args[0];
+    if (args.size() > 1 && args[1] == "worker" && !startWorkerThread())
+        return 1;
     Journal journal;
     HostApp app(journal);
     app.GetFrame(nullptr, true);
@@ -80,13 +174,11 @@ AFX_CHILD_MAIN(rot_server) {
         FAILED(RegisterActiveObject(probe.GetIDispatch(FALSE), kProbeClass, ACTIVEOBJECT_WEAK,
                                     &probeCookie)))
         return 1;
+    if (!SetTimer(nullptr, 0, 10, countTick))
+        return 1;
     std::printf("ready\n");
     std::fflush(stdout);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    runLoop(loop);
     return 0;
 }
 
@@ -154,8 +246,8 @@ IDispatch* activeObject(REFCLSID clsid) {
 
 class RemoteAutomationTest : public PlatformTest {
 protected:
-    void startServer() {
-        server_ = std::make_unique<ChildProcess>("rot_server", std::vector<std::string>{}, true);
+    void startServer(const std::vector<std::string>& args = {}) {
+        server_ = std::make_unique<ChildProcess>("rot_server", args, true);
         std::string line;
         ASSERT_TRUE(server_->readLine(line, 20s));
         ASSERT_EQ(line, "ready");
@@ -272,6 +364,75 @@ TEST_F(RemoteAutomationTest, AServerKilledMidCallAnswersTheClientAtOnce) {
     IUnknown* gone = nullptr;
     EXPECT_EQ(GetActiveObject(kAppClass, nullptr, &gone), MK_E_UNAVAILABLE)
         << "a killed server's registrations end with it";
+}
+
+TEST_F(RemoteAutomationTest, TheServerAnswersWhicheverWayItsLoopWaitsAndItsTimerStillTicks) {
+    for (const char* loop : {"get", "wait", "peek"}) {
+        SCOPED_TRACE(loop);
+        startServer({loop});
+        IDispatch* app = activeObject(kAppClass);
+        IDispatch* probe = activeObject(kProbeClass);
+        ASSERT_NE(app, nullptr);
+        ASSERT_NE(probe, nullptr);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(callForLong(app, L"GetFrameCount"), 2) << "call " << i;
+        const long ticks = callForLong(probe, L"Ticks");
+        EXPECT_TRUE(waitUntil([&] { return callForLong(probe, L"Ticks") >= ticks + 3; }))
+            << "the timer of a thread that serves calls";
+        app->Release();
+        probe->Release();
+        server_.reset();
+    }
+}
+
+TEST_F(RemoteAutomationTest, CallsToAServerThreadThatHasEndedAnswerAtOnceThatItHasGone) {
+    startServer({"get", "worker"});
+    // The first call of the session is to the worker, whose thread then reads the session.
+    IDispatch* worker = activeObject(kWorkerClass);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(callForLong(worker, L"Alive"), 1);
+    EXPECT_EQ(callForLong(worker, L"Quit"), 1);
+    auto after = std::async(std::launch::async, [worker] {
+        VARIANT result;
+        HRESULT hr = S_OK;
+        for (int i = 0; i < 2000 && hr == S_OK; ++i) {
+            hr = call(worker, L"Alive", {}, &result);
+            std::this_thread::sleep_for(2ms);
+        }
+        return hr;
+    });
+    ASSERT_EQ(after.wait_for(10s), std::future_status::ready) << "a call to the ended thread hangs";
+    EXPECT_EQ(after.get(), RPC_E_DISCONNECTED);
+    // The same session still reaches the objects of the threads that live.
+    IDispatch* app = activeObject(kAppClass);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(callForLong(app, L"GetFrameCount"), 2);
+    app->Release();
+    worker->Release();
+}
+
+TEST_F(RemoteAutomationTest, AForkedChildOfTheServerLeavesTheServersSessionsToIt) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not follow a multi-threaded process's forked child";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer does not follow a multi-threaded process's forked child";
+#endif
+#endif
+    startServer();
+    // The probe's thread reads the session, and is the one that forks: the child has its copy
+    // of the thread's queue, and waits on it for a second.
+    IDispatch* probe = activeObject(kProbeClass);
+    ASSERT_NE(probe, nullptr);
+    ASSERT_EQ(callForLong(probe, L"ForkWaiter", {arg(1000L)}), 1);
+    long last = callForLong(probe, L"Count");
+    for (auto end = std::chrono::steady_clock::now() + 1500ms;
+         std::chrono::steady_clock::now() < end;) {
+        long count = callForLong(probe, L"Count");
+        ASSERT_EQ(count, last + 1) << "a call answered by another copy of the server";
+        last = count;
+    }
+    probe->Release();
 }
 
 // A client that holds proxies for the application and both frames until it is killed.

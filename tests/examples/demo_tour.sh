@@ -46,6 +46,15 @@ sed -n '/== 5\./,/== 6\./p' "$out" | grep 'Save' | grep -vq '(grayed)' ||
   { echo "demo tour: Save is not enabled while the notes are unsaved"; fail=1; }
 sed -n '/== 2\./,/== 3\./p' "$out" | grep -q 'Counter \[[0-9]*\] (checked)' ||
   { echo "demo tour: View > Counter carries no check mark"; fail=1; }
+# The status bar: ready at the start, then its progress pane follows the worker's values one by
+# one, and is drawn full once the worker is done.
+sed -n '/== 2\./,/== 3\./p' "$out" | grep -q 'status bar: "Ready", progress 0 of 5, pane 0% filled' ||
+  { echo "demo tour: the status bar does not start ready and empty"; fail=1; }
+[ "$(sed -n '/== 3\./,/== 4\./p' "$out" | grep -o 'progress pane at [0-9] of 5' | tr -d '\n')" = \
+  "progress pane at 1 of 5progress pane at 2 of 5progress pane at 3 of 5progress pane at 4 of 5progress pane at 5 of 5" ] ||
+  { echo "demo tour: the progress pane did not follow the worker"; fail=1; }
+sed -n '/== 3\./,/== 4\./p' "$out" | grep -q 'status bar: "Worker: done", progress 5 of 5, pane 100% filled' ||
+  { echo "demo tour: the progress pane is not full when the worker is done"; fail=1; }
 # After the second copy, the first frame is restored and in front again.
 sed -n '/start a second copy/,/Close frame/p' "$out" | grep -q 'visible active foreground' ||
   { echo "demo tour: the first instance was not brought forward"; fail=1; }

@@ -105,6 +105,49 @@ BEGIN_MESSAGE_MAP(ToolTarget, CCmdTarget)
 ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, OnUpdateTools)
 END_MESSAGE_MAP()
 
+// Maps with many messages, so that they share slots of a map's lookup table: the base answers
+// WM_APP + 100 + i with 1000 + i for i below 32; the derived map takes over the even ones of
+// those and adds 32 to 47, each answering 2000 + i.
+constexpr UINT kManyFirst = WM_APP + 100;
+
+class ManyBaseWnd : public CWnd {
+public:
+    template <UINT I> LRESULT OnBase(WPARAM, LPARAM) { return 1000 + I; }
+    DECLARE_MESSAGE_MAP()
+};
+class ManyDerivedWnd : public ManyBaseWnd {
+public:
+    template <UINT I> LRESULT OnDerived(WPARAM, LPARAM) { return 2000 + I; }
+    DECLARE_MESSAGE_MAP()
+};
+
+// clang-format off
+#define MANY_BASE(i) ON_MESSAGE(kManyFirst + (i), OnBase<i>)
+#define MANY_DERIVED(i) ON_MESSAGE(kManyFirst + (i), OnDerived<i>)
+#define MANY_BASE8(i) MANY_BASE(i) MANY_BASE(i + 1) MANY_BASE(i + 2) MANY_BASE(i + 3) \
+    MANY_BASE(i + 4) MANY_BASE(i + 5) MANY_BASE(i + 6) MANY_BASE(i + 7)
+#define MANY_EVEN8(i) MANY_DERIVED(i) MANY_DERIVED(i + 2) MANY_DERIVED(i + 4) MANY_DERIVED(i + 6)
+#define MANY_DERIVED8(i) MANY_DERIVED(i) MANY_DERIVED(i + 1) MANY_DERIVED(i + 2) \
+    MANY_DERIVED(i + 3) MANY_DERIVED(i + 4) MANY_DERIVED(i + 5) MANY_DERIVED(i + 6) \
+    MANY_DERIVED(i + 7)
+// clang-format on
+
+BEGIN_MESSAGE_MAP(ManyBaseWnd, CWnd)
+MANY_BASE8(0)
+MANY_BASE8(8)
+MANY_BASE8(16)
+MANY_BASE8(24)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(ManyDerivedWnd, ManyBaseWnd)
+MANY_EVEN8(0)
+MANY_EVEN8(8)
+MANY_EVEN8(16)
+MANY_EVEN8(24)
+MANY_DERIVED8(32)
+MANY_DERIVED8(40)
+END_MESSAGE_MAP()
+
 class WindowTest : public PlatformTest {
 protected:
     void SetUp() override {
@@ -154,6 +197,22 @@ TEST_F(WindowTest, MessagesReachTheHandlerOfTheMostDerivedMap) {
     journal.clear();
     b.SendMessage(WM_CLOSE);
     EXPECT_EQ(journal, std::vector<std::string>{"base close"});
+}
+
+TEST_F(WindowTest, EachMessageOfLargeMapsReachesItsOwnHandler) {
+    ManyDerivedWnd derived;
+    ManyBaseWnd base;
+    ASSERT_TRUE(create(derived));
+    ASSERT_TRUE(create(base));
+    for (UINT i = 0; i < 56; ++i) {
+        LRESULT fromDerived = i < 32 && i % 2 ? 1000 + i : i < 48 ? 2000 + i : 0;
+        LRESULT fromBase = i < 32 ? 1000 + i : 0;
+        EXPECT_EQ(SendMessageA(derived.m_hWnd, kManyFirst + i, 0, 0), fromDerived) << i;
+        EXPECT_EQ(SendMessageA(base.m_hWnd, kManyFirst + i, 0, 0), fromBase) << i;
+    }
+    // Messages no map names, on both sides of the range, go to the default procedure.
+    EXPECT_EQ(SendMessageA(derived.m_hWnd, kManyFirst - 1, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(derived.m_hWnd, WM_GETTEXTLENGTH, 0, 0), 5);
 }
 
 TEST_F(WindowTest, DestroyingSendsDestroyThenNcDestroyAndDetaches) {

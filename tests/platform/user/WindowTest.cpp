@@ -283,6 +283,55 @@ TEST_F(WindowTest, SetWindowPosOrdersMovesAndSizes) {
     EXPECT_FALSE(IsWindowVisible(a));
 }
 
+TEST_F(WindowTest, ZOrderWalksBothWaysAndClosesOverADestroyedWindow) {
+    // The same steps for top-level windows and for the children of one parent.
+    HWND parent = makeWindow("parent");
+    for (bool children : {false, true}) {
+        SCOPED_TRACE(children ? "children" : "top-level");
+        auto make = [&](int id) {
+            return children ? makeChild(parent, id) : makeWindow(std::to_string(id).c_str());
+        };
+        HWND a = make(1), b = make(2), c = make(3), d = make(4);
+        auto forward = [&] {
+            std::vector<HWND> out;
+            for (HWND h = GetWindow(a, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT))
+                if (h != parent)
+                    out.push_back(h);
+            return out;
+        };
+        auto backward = [&] {
+            std::vector<HWND> out;
+            for (HWND h = GetWindow(a, GW_HWNDLAST); h; h = GetWindow(h, GW_HWNDPREV))
+                if (h != parent)
+                    out.insert(out.begin(), h);
+            return out;
+        };
+        EXPECT_EQ(forward(), (std::vector<HWND>{d, c, b, a}));
+        EXPECT_EQ(backward(), forward());
+
+        DestroyWindow(c);
+        EXPECT_EQ(forward(), (std::vector<HWND>{d, b, a}));
+        EXPECT_EQ(GetWindow(d, GW_HWNDNEXT), b);
+        EXPECT_EQ(GetWindow(b, GW_HWNDPREV), d);
+        EXPECT_EQ(backward(), forward());
+
+        // After a window that is gone: refused, and nothing moves.
+        SetLastError(0);
+        EXPECT_FALSE(SetWindowPos(a, c, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+        EXPECT_EQ(forward(), (std::vector<HWND>{d, b, a}));
+        // After itself, and after the window it already follows: it stays where it is.
+        EXPECT_TRUE(SetWindowPos(b, b, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+        EXPECT_TRUE(SetWindowPos(b, d, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+        EXPECT_EQ(forward(), (std::vector<HWND>{d, b, a}));
+        SetWindowPos(d, a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(forward(), (std::vector<HWND>{b, a, d}));
+        EXPECT_EQ(backward(), forward());
+        for (HWND h : {a, b, d})
+            DestroyWindow(h);
+    }
+}
+
 TEST_F(WindowTest, FindWindowExMatchesClassWithoutCaseAndTitleExactly) {
     HWND one = makeWindow("One"), two = makeWindow("Two");
     struct Case {

@@ -1,0 +1,173 @@
+#include "platform/user/QueueWake.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace afx::platform {
+
+using Clock = std::chrono::steady_clock;
+
+QueueWake::~QueueWake() {
+    int fd = eventFd_.load();
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void QueueWake::notify_all() {
+    fallback_.notify_all();
+    if (sleeping_.load()) {
+        std::uint64_t one = 1;
+        // Fails only with the counter at its limit, which means the thread is awake anyway.
+        [[maybe_unused]] ssize_t n = ::write(eventFd_.load(), &one, sizeof one);
+    }
+}
+
+bool QueueWake::ensureDescriptor() {
+    if (eventFd_.load(std::memory_order_relaxed) >= 0)
+        return true;
+    if (noDescriptor_)
+        return false;
+    int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) {
+        noDescriptor_ = true;
+        return false;
+    }
+    eventFd_.store(fd);
+    return true;
+}
+
+void QueueWake::wait_until(std::unique_lock<std::mutex>& lock, Clock::time_point until) {
+    if (!ensureDescriptor()) {
+        if (until == Clock::time_point::max())
+            fallback_.wait(lock);
+        else
+            fallback_.wait_until(lock, until);
+        return;
+    }
+    if (until == Clock::time_point::max()) {
+        pollOnce(lock, nullptr);
+        return;
+    }
+    // The caller looks again when it wakes, so a far deadline may be cut short.
+    auto left = std::clamp<Clock::duration>(until - Clock::now(), Clock::duration::zero(),
+                                            std::chrono::hours(24));
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    timespec timeout{time_t(ns / 1000000000), long(ns % 1000000000)};
+    pollOnce(lock, &timeout);
+}
+
+void QueueWake::lookIfDue(std::unique_lock<std::mutex>& lock, Clock::time_point now) {
+    if (watches_.empty() || now - lastLook_ < kBusyLook || !ensureDescriptor())
+        return;
+    timespec none{0, 0};
+    pollOnce(lock, &none);
+}
+
+void QueueWake::pollOnce(std::unique_lock<std::mutex>& lock, const timespec* timeout) {
+    const int wakeFd = eventFd_.load(std::memory_order_relaxed);
+    if (watches_.empty()) {
+        pollfd p{wakeFd, POLLIN, 0};
+        sleeping_.store(true);
+        lock.unlock();
+        int n = ::ppoll(&p, 1, timeout, nullptr);
+        sleeping_.store(false);
+        if (n > 0 && (p.revents & POLLIN)) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] ssize_t r = ::read(wakeFd, &count, sizeof count);
+        }
+        lock.lock();
+        return;
+    }
+    // Copies, since the lock is let go while polling and watches may come and go meanwhile (and
+    // callbacks may wait again); holding each watch keeps whatever owns its descriptor alive
+    // until the poll has returned.
+    std::vector<std::shared_ptr<DescriptorWatch>> polled = watches_;
+    std::vector<pollfd> fds;
+    fds.reserve(polled.size() + 1);
+    fds.push_back({wakeFd, POLLIN, 0});
+    for (const auto& w : polled)
+        fds.push_back({w->fd, POLLIN, 0});
+    const bool sleeps = !timeout || timeout->tv_sec != 0 || timeout->tv_nsec != 0;
+    if (sleeps)
+        sleeping_.store(true);
+    lock.unlock();
+    int n = ::ppoll(fds.data(), fds.size(), timeout, nullptr);
+    sleeping_.store(false);
+    bool invalid = false;
+    if (n > 0) {
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] ssize_t r = ::read(wakeFd, &count, sizeof count);
+        }
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            DescriptorWatch& w = *polled[i - 1];
+            if (fds[i].revents & POLLNVAL) {
+                // Closed under the watch: it can never be read again, and would end every wait.
+                w.active.store(false);
+                invalid = true;
+            } else if (fds[i].revents && w.active.load() && w.onReadable) {
+                w.onReadable();
+            }
+        }
+    }
+    // Without the lock: the last reference to a watch may go here, and with it its owner.
+    polled.clear();
+    lock.lock();
+    lastLook_ = Clock::now();
+    if (invalid) {
+        std::vector<std::shared_ptr<DescriptorWatch>> dead;
+        for (auto& w : watches_)
+            if (!w->active.load())
+                dead.push_back(std::move(w));
+        std::erase(watches_, nullptr);
+        lock.unlock();
+        dead.clear();
+        lock.lock();
+    }
+}
+
+bool QueueWake::watch(std::shared_ptr<DescriptorWatch> watch) {
+    if (!watch || watch->fd < 0 || !ensureDescriptor())
+        return false;
+    watches_.push_back(std::move(watch));
+    return true;
+}
+
+std::shared_ptr<DescriptorWatch> QueueWake::unwatch(const DescriptorWatch& watch) {
+    auto it = std::find_if(watches_.begin(), watches_.end(),
+                           [&](const auto& w) { return w.get() == &watch; });
+    if (it == watches_.end())
+        return nullptr;
+    auto dropped = std::move(*it);
+    watches_.erase(it);
+    dropped->active.store(false);
+    notify_all();
+    return dropped;
+}
+
+std::vector<std::shared_ptr<DescriptorWatch>> QueueWake::takeWatches() {
+    std::vector<std::shared_ptr<DescriptorWatch>> taken;
+    taken.swap(watches_);
+    for (const auto& w : taken)
+        w->active.store(false);
+    return taken;
+}
+
+void QueueWake::forgetAfterFork() {
+    int fd = eventFd_.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+    noDescriptor_ = false;
+    // Kept, never run and never let go: their owners' state is whatever the parent's threads
+    // were doing with it at the fork.
+    static auto* inherited = new std::vector<std::shared_ptr<DescriptorWatch>>;
+    for (auto& w : watches_) {
+        w->active.store(false);
+        inherited->push_back(std::move(w));
+    }
+    watches_.clear();
+}
+
+} // namespace afx::platform
