@@ -54,8 +54,10 @@ std::string sampleText() {
 }
 
 void setUp() {
-    char pattern[] = "/tmp/afxbench-XXXXXX";
-    if (!::mkdtemp(pattern))
+    // AFX_BENCH_DIR puts the files elsewhere: /tmp may live in memory, where nothing is synced.
+    const char* parent = std::getenv("AFX_BENCH_DIR");
+    std::string pattern = std::string(parent && *parent ? parent : "/tmp") + "/afxbench-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
         std::abort();
     g_dir = pattern;
     std::filesystem::create_directories(g_dir + "/runtime");
@@ -185,7 +187,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::vector<double> readVsStat, parseVsRead, writeVsRename, writeVsDurable;
+    std::vector<double> readVsStat, parseVsRead, writeVsRename, writeVsDurable, syncShare;
     for (int round = 0; round < kRounds; ++round) {
         double read = reporter.time("ReadInt", round);
         readVsStat.push_back(read / reporter.time("Stat", round));
@@ -194,6 +196,8 @@ int main(int argc, char** argv) {
                                 reporter.time("WriteTemporaryAndRename", round));
         writeVsDurable.push_back(reporter.time("WriteInt", round) /
                                  reporter.time("WriteTemporaryRenameAndSyncDirectory", round));
+        syncShare.push_back(reporter.time("WriteTemporaryRenameAndSyncDirectory", round) /
+                            reporter.time("WriteTemporaryAndRename", round));
     }
     std::printf("\nmedian over %d rounds:\n", kRounds);
     std::printf("  ReadInt / stat()                      = %.2fx  (goal: at most 2x)\n",
@@ -203,6 +207,10 @@ int main(int argc, char** argv) {
     std::printf("  WriteInt / write temporary and rename = %.2fx  (goal: at most 1.2x)\n",
                 median(writeVsRename));
     std::printf("  WriteInt / the same and sync directory = %.2fx\n", median(writeVsDurable));
+    // What the directory sync alone costs: the least any write that survives a power cut pays
+    // over the rename baseline above.
+    std::printf("  the same and sync directory / rename   = %.2fx\n", median(syncShare));
+    std::printf("  (in %s)\n", g_dir.c_str());
     std::filesystem::remove_all(g_dir);
     return 0;
 }

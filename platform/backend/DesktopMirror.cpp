@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 namespace afx::platform {
 
@@ -65,7 +66,8 @@ void DesktopMirror::windowCreated(const BackendWindow& window) {
     });
     {
         std::lock_guard lock(mutex_);
-        entry.due = Clock::now() + kQuietDelay;
+        lastChange_ = Clock::now();
+        entry.due = lastChange_ + kQuietDelay;
         windows_[window.hwnd] = entry;
         if (!window.visible) {
             quiet_.push_back(Quiet{window.hwnd, entry.due});
@@ -84,6 +86,7 @@ void DesktopMirror::windowDestroyed(HWND hwnd) {
             return;
         const bool published = it->second.published;
         windows_.erase(it);
+        lastChange_ = Clock::now();
         // Never published, and now no writer will: there is nothing to withdraw (and no
         // writer of other windows to wait for).
         if (!published)
@@ -98,34 +101,42 @@ void DesktopMirror::windowShown(HWND hwnd, bool visible) {
     // Hiding is quiet: a window being destroyed is hidden first, and its record then simply
     // goes.
     change(hwnd, visible, [visible](DesktopRecord& r) {
-        r.state = visible ? r.state | kDesktopVisible : r.state & ~kDesktopVisible;
+        const std::uint32_t state =
+            visible ? r.state | kDesktopVisible : r.state & ~kDesktopVisible;
+        return std::exchange(r.state, state) != state;
     });
 }
 
 void DesktopMirror::windowMinimized(HWND hwnd, bool minimized) {
     change(hwnd, true, [minimized](DesktopRecord& r) {
-        r.state = minimized ? r.state | kDesktopIconic : r.state & ~kDesktopIconic;
+        const std::uint32_t state =
+            minimized ? r.state | kDesktopIconic : r.state & ~kDesktopIconic;
+        return std::exchange(r.state, state) != state;
     });
 }
 
 void DesktopMirror::windowTitled(HWND hwnd, const std::string& title) {
-    change(hwnd, true, [&title](DesktopRecord& r) { r.title = title; });
+    change(hwnd, true, [&title](DesktopRecord& r) {
+        if (r.title == title)
+            return false;
+        r.title = title;
+        return true;
+    });
 }
 
-void DesktopMirror::change(HWND hwnd, bool now, const std::function<void(DesktopRecord&)>& edit) {
+void DesktopMirror::change(HWND hwnd, bool now, const std::function<bool(DesktopRecord&)>& edit) {
     {
         std::lock_guard lock(mutex_);
         auto it = windows_.find(hwnd);
         if (it == windows_.end())
             return;
         Window& w = it->second;
-        DesktopRecord before = w.record;
-        edit(w.record);
-        if (w.record.state == before.state && w.record.title == before.title)
+        if (!edit(w.record))
             return;
+        lastChange_ = Clock::now();
         if (!now) {
             if (!w.dirty) {
-                w.due = Clock::now() + kQuietDelay;
+                w.due = lastChange_ + kQuietDelay;
                 quiet_.push_back(Quiet{hwnd, w.due});
             }
             w.dirty = true;
@@ -180,15 +191,24 @@ void DesktopMirror::publishQuietChanges() {
         // publishing.
         std::vector<HWND> due;
         const auto now = Clock::now();
+        const auto settled = lastChange_ + kQuietDelay;
+        auto next = Clock::time_point::max();
         while (!quiet_.empty()) {
             const Quiet& q = quiet_.front();
             auto it = windows_.find(q.hwnd);
             const bool pending =
                 it != windows_.end() && it->second.dirty && it->second.due == q.due;
-            if (pending && q.due > now)
-                break;
-            if (pending)
+            if (pending) {
+                // Once the windows have settled, or at the latest at the limit. The times only
+                // grow along the queue, as the dues do.
+                const auto at =
+                    std::min(std::max(q.due, settled), q.due - kQuietDelay + kQuietLimit);
+                if (at > now) {
+                    next = at;
+                    break;
+                }
                 due.push_back(q.hwnd);
+            }
             quiet_.pop_front();
         }
         if (!due.empty()) {
@@ -198,7 +218,6 @@ void DesktopMirror::publishQuietChanges() {
             lock.lock();
             continue;
         }
-        const auto next = quiet_.empty() ? Clock::time_point::max() : quiet_.front().due;
         publisherWakesAt_ = next;
         if (next == Clock::time_point::max())
             wake_.wait(lock);

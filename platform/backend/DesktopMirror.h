@@ -49,8 +49,12 @@ public:
     DesktopMirror& operator=(const DesktopMirror&) = delete;
 
     // How long a change nobody needs at once (a window created hidden, a window hidden) waits
-    // to be published, so that it merges with what follows (the window shown, or destroyed).
+    // to be published, so that it merges with what follows (the window shown, or destroyed):
+    // it is written once this process's windows have been left alone that long, so that a
+    // burst of windows made and destroyed again writes nothing; but never later than
+    // kQuietLimit after it was made, however busy the windows stay.
     static constexpr std::chrono::milliseconds kQuietDelay{50};
+    static constexpr std::chrono::milliseconds kQuietLimit{1000};
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -69,8 +73,9 @@ private:
     };
 
     DesktopMirror();
-    // Applies a change to a window's record and publishes it, at once or (now false) quietly.
-    void change(HWND hwnd, bool now, const std::function<void(DesktopRecord&)>& edit);
+    // Applies a change to a window's record (edit answers whether it changed anything) and
+    // publishes it, at once or (now false) quietly.
+    void change(HWND hwnd, bool now, const std::function<bool(DesktopRecord&)>& edit);
     void flush(HWND hwnd);
     // Has the publisher write a quiet change (queued in quiet_) by `due`; with mutex_ held.
     void schedule(Clock::time_point due);
@@ -83,6 +88,7 @@ private:
     // In the order they fall due, which is the order they were made: the delay is the same
     // for all.
     std::deque<Quiet> quiet_;
+    Clock::time_point lastChange_{}; // of any window: made, changed or destroyed
     std::condition_variable wake_;
     std::thread publisher_;
     pid_t publisherPid_ = 0;

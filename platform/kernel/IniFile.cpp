@@ -64,6 +64,7 @@ void IniFile::parse() {
     const std::string_view all(text_);
     // A byte-order mark, as editors on other systems write, stays but is not part of a line.
     std::size_t at = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    lines_.reserve(std::size_t(std::count(all.begin() + std::ptrdiff_t(at), all.end(), '\n')) + 1);
     while (at < all.size()) {
         Line line;
         line.begin = at;

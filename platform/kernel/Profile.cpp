@@ -84,18 +84,26 @@ long long nanoseconds(const timespec& t) {
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-bool readAll(int fd, std::string& out) {
-    char buf[65536];
+// Reads to the end of the file into `out`; `expected` (the size fstat gave) lets a file that
+// has not grown since be read with one read and the one that finds its end.
+bool readAll(int fd, std::string& out, off_t expected = 0) {
+    std::size_t have = out.size();
+    out.resize(have + std::max<std::size_t>(std::size_t(std::max<off_t>(expected, 0)) + 1, 4096));
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd, out.data() + have, out.size() - have);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            out.resize(have);
             return false;
         }
-        if (n == 0)
+        if (n == 0) {
+            out.resize(have);
             return true;
-        out.append(buf, std::size_t(n));
+        }
+        have += std::size_t(n);
+        if (have == out.size())
+            out.resize(have * 2);
     }
 }
 
@@ -152,7 +160,7 @@ public:
             return nullptr;
         }
         std::string text;
-        if (!readAll(fd.get(), text)) {
+        if (!readAll(fd.get(), text, st.st_size)) {
             files_.erase(path);
             setLastErrorFromErrno();
             return nullptr;
@@ -249,13 +257,24 @@ bool writable(LPCSTR section, LPCSTR key, LPCSTR value) {
     return !(value && hasLineBreak(value));
 }
 
+// Where one write happens: the profile's directory, held open from the checks at the start to
+// the sync at the end, and who writes.
+struct WriteSite {
+    std::string dir;
+    std::string base;     // the profile's name in dir
+    int dirFd = -1;       // dir, open
+    std::size_t nameMax;  // the longest name the file system takes in dir
+    uid_t uid;            // the effective user and group
+    gid_t gid;
+};
+
 // Files beside a profile (its lock, its temporaries) carry its name where that fits the file
 // system's limit on a name, and otherwise a prefix of it and a hash of the whole, so that every
 // name the file system takes can be written. Two names that share a hashed form merely share a
 // lock.
-std::string besideName(const std::string& dir, const std::string& base, std::size_t extra) {
-    long max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
-    const std::size_t limit = max > 0 ? std::size_t(max) : NAME_MAX;
+std::string besideName(const WriteSite& site, std::size_t extra) {
+    const std::string& base = site.base;
+    const std::size_t limit = site.nameMax;
     const std::size_t room = limit > extra + 24 ? limit - extra : 24;
     if (base.size() <= room)
         return base;
@@ -273,12 +292,19 @@ std::string besideName(const std::string& dir, const std::string& base, std::siz
 constexpr std::size_t kLockExtra = 1 + 5;
 constexpr std::size_t kTemporaryExtra = 1 + 5 + 10 + 1 + 10;
 
-std::string lockPath(const std::string& dir, const std::string& base) {
-    return dir + "/." + besideName(dir, base, kLockExtra) + ".lock";
+std::string lockPath(const WriteSite& site) {
+    std::string path = site.dir;
+    path += "/.";
+    path += besideName(site, kLockExtra);
+    path += ".lock";
+    return path;
 }
 
-std::string temporaryPrefix(const std::string& dir, const std::string& base) {
-    return "." + besideName(dir, base, kTemporaryExtra) + ".tmp-";
+std::string temporaryPrefix(const WriteSite& site) {
+    std::string prefix = ".";
+    prefix += besideName(site, kTemporaryExtra);
+    prefix += ".tmp-";
+    return prefix;
 }
 
 // Who may write the profile may open its lock, and nobody else: a reader of the lock could
@@ -335,8 +361,8 @@ public:
     }
 
     // A lock of ours follows the profile's writers, who may change with the profile's mode.
-    void admitWritersOf(const struct stat& profile) {
-        if (fd_ < 0 || stat_.st_uid != ::geteuid())
+    void admitWritersOf(const struct stat& profile, uid_t writer) {
+        if (fd_ < 0 || stat_.st_uid != writer)
             return;
         const mode_t wanted = lockModeFor(profile.st_mode);
         if ((stat_.st_mode & 07777) != wanted)
@@ -352,8 +378,8 @@ private:
 
 std::atomic<unsigned> g_temporaryCounter{0};
 
-bool isMemberOf(gid_t group) {
-    if (group == ::getegid())
+bool isMemberOf(gid_t group, gid_t own) {
+    if (group == own)
         return true;
     int count = ::getgroups(0, nullptr);
     if (count <= 0)
@@ -369,11 +395,11 @@ bool isMemberOf(gid_t group) {
 // Whether a new file put in the old one's place by rename would lose something of it: another
 // owner or a group we cannot give, a second link that would keep the old text, an access
 // list. Such a file is rewritten in place.
-bool renameWouldLoseAttributes(int fd, const struct stat& st) {
-    const bool privileged = ::geteuid() == 0;
-    if (st.st_uid != ::geteuid() && !privileged)
+bool renameWouldLoseAttributes(int fd, const struct stat& st, const WriteSite& site) {
+    const bool privileged = site.uid == 0;
+    if (st.st_uid != site.uid && !privileged)
         return true;
-    if (st.st_gid != ::getegid() && !privileged && !isMemberOf(st.st_gid))
+    if (st.st_gid != site.gid && !privileged && !isMemberOf(st.st_gid, site.gid))
         return true;
     if (st.st_nlink > 1)
         return true;
@@ -383,11 +409,10 @@ bool renameWouldLoseAttributes(int fd, const struct stat& st) {
 // Writes `text` to a new file in `dir`, synced, made with the mode, owner and group of the file
 // it will replace (the mode is never wider than that at any moment); answers its name, or
 // nothing with the last error set.
-std::optional<std::string> writeTemporary(const std::string& dir, const std::string& base,
-                                          std::string_view text,
+std::optional<std::string> writeTemporary(const WriteSite& site, std::string_view text,
                                           const std::optional<struct stat>& original) {
     const std::string prefix =
-        dir + "/" + temporaryPrefix(dir, base) + std::to_string(::getpid()) + "-";
+        site.dir + "/" + temporaryPrefix(site) + std::to_string(::getpid()) + "-";
     // A new file gets what any new file gets, 0666 less the umask; a replacement starts at its
     // original's mode less the umask and is widened to exactly that mode once its owner is set.
     const mode_t mode = original ? original->st_mode & 07777 : 0666;
@@ -403,7 +428,7 @@ std::optional<std::string> writeTemporary(const std::string& dir, const std::str
         }
         bool ok = true;
         if (original) {
-            const bool foreign = original->st_uid != ::geteuid() || original->st_gid != ::getegid();
+            const bool foreign = original->st_uid != site.uid || original->st_gid != site.gid;
             ok = (!foreign || ::fchown(fd.get(), original->st_uid, original->st_gid) == 0) &&
                  ::fchmod(fd.get(), mode) == 0;
         }
@@ -449,18 +474,25 @@ bool rewriteInPlace(int fd, std::string_view text) {
 // A writer that died between making its temporary file and renaming it left that file behind.
 // The first write of a file in each process, holding the file's lock, removes the temporaries of
 // writers that no longer run; a writer that still runs keeps its own.
-void removeStaleTemporaries(const std::string& dir, const std::string& base) {
+void removeStaleTemporaries(const WriteSite& site) {
     static std::mutex mutex;
     static std::unordered_set<std::string> swept;
     {
         std::lock_guard lock(mutex);
-        if (!swept.insert(dir + "/" + base).second)
+        if (!swept.insert(site.dir + "/" + site.base).second)
             return;
     }
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
+    // A copy of the held descriptor: the directory the write checked, not whatever the name
+    // leads to now.
+    const int copy = ::fcntl(site.dirFd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!d) {
+        if (copy >= 0)
+            ::close(copy);
         return;
-    const std::string prefix = temporaryPrefix(dir, base);
+    }
+    ::rewinddir(d);
+    const std::string prefix = temporaryPrefix(site);
     while (const dirent* entry = ::readdir(d)) {
         std::string_view name(entry->d_name);
         if (!name.starts_with(prefix))
@@ -511,29 +543,38 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         }
         target = resolved;
     }
-    const std::string dir = directoryOf(target);
+    WriteSite site;
+    site.dir = directoryOf(target);
     const std::size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    site.base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // The directory is opened once: for the checks now and for the sync that makes the new name
+    // durable at the end. One that cannot be opened could not be synced either.
+    UniqueFd dirFd(::open(site.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat dirStat;
-    if (::stat(dir.c_str(), &dirStat) != 0) {
+    if (!dirFd) {
         SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    if (!S_ISDIR(dirStat.st_mode)) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+    if (::fstat(dirFd.get(), &dirStat) != 0) {
+        setLastErrorFromErrno();
         return FALSE;
     }
+    site.dirFd = dirFd.get();
+    const long nameMax = ::fpathconf(site.dirFd, _PC_NAME_MAX);
+    site.nameMax = nameMax > 0 ? std::size_t(nameMax) : NAME_MAX;
+    site.uid = ::geteuid();
+    site.gid = ::getegid();
 
     if ((dirStat.st_mode & 0222) == 0 ||
-        ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        ::faccessat(AT_FDCWD, site.dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
 
     ProfileLock lock;
-    if (!lock.acquire(lockPath(dir, base)))
+    if (!lock.acquire(lockPath(site)))
         return FALSE;
-    removeStaleTemporaries(dir, base);
+    removeStaleTemporaries(site);
 
     std::string text;
     std::optional<struct stat> original;
@@ -555,12 +596,12 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
-        inPlace = renameWouldLoseAttributes(fd.get(), st);
+        inPlace = renameWouldLoseAttributes(fd.get(), st, site);
         if (inPlace && !setFileLock(fd.get(), F_WRLCK, true, kInPlaceByte, 1)) {
             setLastErrorFromErrno();
             return FALSE;
         }
-        if (!readAll(fd.get(), text)) {
+        if (!readAll(fd.get(), text, st.st_size)) {
             setLastErrorFromErrno();
             return FALSE;
         }
@@ -582,22 +623,25 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         if (!rewriteInPlace(fd.get(), ini.text()))
             return FALSE;
     } else {
-        auto temporary = writeTemporary(dir, base, ini.text(), original);
+        auto temporary = writeTemporary(site, ini.text(), original);
         if (!temporary)
             return FALSE;
         if (auto hook = g_writeHook.load())
             hook(*temporary);
-        if (!renameDurably(*temporary, target)) {
-            ::unlink(temporary->c_str()); // gone already if only the directory failed to sync
+        if (::rename(temporary->c_str(), target.c_str()) != 0) {
+            setLastErrorFromErrno();
+            ::unlink(temporary->c_str());
             return FALSE;
         }
+        if (!syncFileData(site.dirFd))
+            return FALSE; // renamed, but the new name may not survive a crash
     }
     cache().forget(path);
     cache().forget(target);
     if (!original && ::stat(target.c_str(), &st) == 0)
         original = st;
     if (original)
-        lock.admitWritersOf(*original);
+        lock.admitWritersOf(*original, site.uid);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

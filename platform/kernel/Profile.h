@@ -16,7 +16,8 @@
 // no lock and need no write access to the directory. The new text goes to a temporary file in
 // the same directory, made with the file's mode, owner and group, synced and renamed over the
 // old one, and the directory is synced after: a crash leaves the old file or the new one, never
-// a torn one, and a write that answered TRUE survives a power cut. A file whose owner or group
+// a torn one, and a write that answered TRUE survives a power cut. The directory is opened before
+// anything is written, so a writer that could not sync it fails with nothing changed. A file whose owner or group
 // the writer cannot give to a new file, with more than one link or with an access list, is
 // rewritten in place instead, under a lock on the file itself that readers wait for. The file
 // keeps every line that the write does not concern, byte for byte. Section and key names are

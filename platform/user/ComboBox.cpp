@@ -462,7 +462,7 @@ void paint(HWND hwnd, HDC dc, ComboState& s) {
     // The selection field: the selected item, highlighted while the combo box has the focus.
     RECT inner{field.left + 2, field.top + 2, field.right - 1, field.bottom - 2};
     bool focused = GetFocus() == hwnd;
-    if (focused && !s.dropped) {
+    if (focused && !s.dropped && enabled) {
         FillRect(dc, &inner, GetSysColorBrush(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     }
@@ -844,6 +844,11 @@ void comboListPicked(HWND hwnd, int index, bool close) {
     } else {
         userSelect(hwnd, *state, index);
     }
+}
+
+void comboListDoubleClicked(HWND hwnd) {
+    if (auto state = findCombo(hwnd); state && isSimple(hwnd))
+        notify(hwnd, CBN_DBLCLK);
 }
 
 void comboListCancelled(HWND hwnd) {

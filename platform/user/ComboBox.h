@@ -77,8 +77,9 @@ namespace afx::platform {
 void registerComboBoxClass();
 
 // What a combo box's list reports to it: an item the user chose (close: the drop-down list is
-// done), or a press outside an open drop-down list.
+// done), a double click on a simple combo box's list, or a press outside an open drop-down list.
 void comboListPicked(HWND combo, int index, bool close);
+void comboListDoubleClicked(HWND combo);
 void comboListCancelled(HWND combo);
 
 } // namespace afx::platform

@@ -283,9 +283,11 @@ BOOL runFileDialog(LPOPENFILENAMEA ofn, bool save) {
         bool ok = true;
         std::vector<std::string> paths;
         for (const auto& chosen : answer.paths) {
-            std::string path = withDefaultExtension(joined(request.folder, chosen),
-                                                    ofn->lpstrDefExt, flags);
-            if (!accepted(owner, save, flags, path, answer.replaceConfirmed)) {
+            std::string named = joined(request.folder, chosen);
+            std::string path = withDefaultExtension(named, ofn->lpstrDefExt, flags);
+            // The display's question covered the name it was given, not one with an extension
+            // added since.
+            if (!accepted(owner, save, flags, path, answer.replaceConfirmed && path == named)) {
                 ok = false;
                 break;
             }

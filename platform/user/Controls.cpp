@@ -7,11 +7,14 @@
 #include "platform/user/Accelerator.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/DrawIcon.h"
 #include "platform/user/ListBox.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Mouse.h"
-#include "platform/user/ScrollBar.h"
 #include "platform/user/Progress.h"
+#include "platform/user/ResourceBitmap.h"
+#include "platform/user/ScrollBar.h"
+#include "platform/user/Static.h"
 #include "platform/user/StatusBar.h"
 #include "platform/user/Window.h"
 
@@ -25,6 +28,9 @@ namespace {
 
 struct ControlState {
     HFONT font = nullptr;
+    HICON icon = nullptr;     // an SS_ICON static's picture
+    HBITMAP bitmap = nullptr; // an SS_BITMAP static's picture
+    bool ownsBitmap = false;  // loaded by the static from its text, and so deleted with it
     UINT check = BST_UNCHECKED;
     bool pushed = false;   // held down by the mouse or the space bar
     bool captured = false; // the mouse holds it
@@ -77,10 +83,169 @@ HBRUSH controlBrush(HWND hwnd, HDC dc, UINT message) {
 
 // --- static ----------------------------------------------------------------------------------
 
+LONG staticType(HWND hwnd) {
+    return GetWindowLongA(hwnd, GWL_STYLE) & SS_TYPEMASK;
+}
+
+// A picture's resource name as a static's text gives it: "#123" for a number.
+LPCSTR resourceName(const std::string& text) {
+    if (text.size() > 1 && text[0] == '#' &&
+        text.find_first_not_of("0123456789", 1) == std::string::npos && text.size() < 7)
+        return MAKEINTRESOURCE(std::stoi(text.substr(1)));
+    return text.c_str();
+}
+
+// An SS_ICON or SS_BITMAP static takes the size of its picture, unless it centres the picture
+// in its own size or scales the picture to it.
+void sizeToPicture(HWND hwnd) {
+    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    if (style & (SS_CENTERIMAGE | SS_REALSIZECONTROL))
+        return;
+    auto state = control(hwnd);
+    SIZE size{};
+    BITMAP bm{};
+    bool known = false;
+    if ((style & SS_TYPEMASK) == SS_ICON)
+        known = state->icon && iconSize(state->icon, size);
+    else if ((style & SS_TYPEMASK) == SS_BITMAP && state->bitmap &&
+             GetObjectA(state->bitmap, sizeof bm, &bm)) {
+        size = SIZE{bm.bmWidth, bm.bmHeight};
+        known = true;
+    }
+    if (!known)
+        return;
+    SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void dropOwnedBitmap(ControlState& state) {
+    if (state.ownsBitmap && state.bitmap)
+        DeleteObject(state.bitmap);
+    state.ownsBitmap = false;
+}
+
+// The picture named by the static's text, from the module that made it (an icon may also be
+// one of the system's).
+void loadPicture(HWND hwnd, const std::string& name) {
+    auto state = control(hwnd);
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE));
+    LPCSTR resource = resourceName(name);
+    LONG type = staticType(hwnd);
+    if (type == SS_ICON) {
+        HICON icon = instance ? LoadIconA(instance, resource) : nullptr;
+        if (!icon)
+            icon = LoadIconA(nullptr, resource);
+        state->icon = icon;
+    } else if (type == SS_BITMAP) {
+        dropOwnedBitmap(*state);
+        state->bitmap = instance ? LoadBitmapA(instance, resource) : nullptr;
+        state->ownsBitmap = state->bitmap != nullptr;
+    } else {
+        return;
+    }
+    sizeToPicture(hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void paintPicture(HWND hwnd, HDC dc, const RECT& r) {
+    auto state = control(hwnd);
+    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    SIZE size{r.right - r.left, r.bottom - r.top};
+    BITMAP bm{};
+    if ((style & SS_TYPEMASK) == SS_ICON) {
+        if (!state->icon)
+            return;
+        if (!(style & SS_REALSIZECONTROL))
+            iconSize(state->icon, size);
+    } else {
+        if (!state->bitmap || !GetObjectA(state->bitmap, sizeof bm, &bm))
+            return;
+        size = SIZE{bm.bmWidth, bm.bmHeight};
+    }
+    int x = 0, y = 0;
+    if (style & SS_CENTERIMAGE) {
+        x = int(r.right - r.left - size.cx) / 2;
+        y = int(r.bottom - r.top - size.cy) / 2;
+    }
+    if ((style & SS_TYPEMASK) == SS_ICON) {
+        DrawIconEx(dc, x, y, state->icon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, state->bitmap);
+    BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+// The etched lines and frames, and the sunken edge any static may have.
+void paintEdges(HWND hwnd, HDC dc, const RECT& r) {
+    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    LONG type = style & SS_TYPEMASK;
+    HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW);
+    HBRUSH light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
+    auto fill = [&](LONG left, LONG top, LONG right, LONG bottom, HBRUSH brush) {
+        RECT line{left, top, right, bottom};
+        FillRect(dc, &line, brush);
+    };
+    if (type == SS_ETCHEDFRAME) {
+        RECT inner{r.left + 1, r.top + 1, r.right, r.bottom};
+        FrameRect(dc, &inner, light);
+        RECT outer{r.left, r.top, r.right - 1, r.bottom - 1};
+        FrameRect(dc, &outer, shadow);
+    } else if (type == SS_ETCHEDHORZ) {
+        fill(r.left, r.top, r.right, r.top + 1, shadow);
+        fill(r.left, r.top + 1, r.right, r.top + 2, light);
+    } else if (type == SS_ETCHEDVERT) {
+        fill(r.left, r.top, r.left + 1, r.bottom, shadow);
+        fill(r.left + 1, r.top, r.left + 2, r.bottom, light);
+    }
+    if (style & SS_SUNKEN) {
+        fill(r.left, r.top, r.right, r.top + 1, shadow);
+        fill(r.left, r.top, r.left + 1, r.bottom, shadow);
+        fill(r.left, r.bottom - 1, r.right, r.bottom, light);
+        fill(r.right - 1, r.top, r.right, r.bottom, light);
+    }
+}
+
 LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_CREATE:
+        if (LONG type = staticType(hwnd); type == SS_ICON || type == SS_BITMAP)
+            loadPicture(hwnd, windowText(hwnd));
+        return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case STM_SETICON:
+    case STM_GETICON:
+    case STM_SETIMAGE:
+    case STM_GETIMAGE: {
+        auto state = control(hwnd);
+        bool icon = msg == STM_SETICON || msg == STM_GETICON ||
+                    ((msg == STM_SETIMAGE || msg == STM_GETIMAGE) && wParam == IMAGE_ICON);
+        if (!icon && wParam != IMAGE_BITMAP)
+            return 0;
+        if (msg == STM_GETICON || msg == STM_GETIMAGE)
+            return icon ? LRESULT(state->icon) : LRESULT(state->bitmap);
+        auto given = HANDLE(msg == STM_SETICON ? wParam : WPARAM(lParam));
+        LRESULT previous;
+        if (icon) {
+            previous = LRESULT(state->icon);
+            state->icon = reinterpret_cast<HICON>(given);
+        } else {
+            // The bitmap it had goes back to the caller, who now owns it.
+            previous = LRESULT(state->bitmap);
+            state->ownsBitmap = false;
+            state->bitmap = reinterpret_cast<HBITMAP>(given);
+        }
+        sizeToPicture(hwnd);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return previous;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // Only an SS_NOTIFY static is hit by the mouse (see WM_NCHITTEST).
+        notifyParent(hwnd, msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
+        return 0;
     case WM_NCHITTEST:
         return (GetWindowLongA(hwnd, GWL_STYLE) & SS_NOTIFY)
                    ? DefWindowProcA(hwnd, msg, wParam, lParam)
@@ -92,9 +257,17 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return LRESULT(control(hwnd)->font);
-    case WM_SETTEXT:
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
+        if (LONG type = staticType(hwnd); (type == SS_ICON || type == SS_BITMAP) && lParam)
+            loadPicture(hwnd, reinterpret_cast<const char*>(lParam));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return r;
+    }
     case WM_ENABLE: {
         LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
+        if (GetWindowLongA(hwnd, GWL_STYLE) & SS_NOTIFY)
+            notifyParent(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }
@@ -107,7 +280,7 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         GetClientRect(hwnd, &r);
         FillRect(dc, &r, controlBrush(hwnd, dc, WM_CTLCOLORSTATIC));
         LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-        LONG type = style & 0x1F;
+        LONG type = style & SS_TYPEMASK;
         if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
             type == SS_LEFTNOWORDWRAP) {
             HGDIOBJ old = nullptr;
@@ -135,11 +308,15 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                          : type == SS_GRAYRECT ? COLOR_BTNSHADOW
                                                : COLOR_WINDOW;
             FillRect(dc, &r, GetSysColorBrush(colour));
+        } else if (type == SS_ICON || type == SS_BITMAP) {
+            paintPicture(hwnd, dc, r);
         }
+        paintEdges(hwnd, dc, r);
         EndPaint(hwnd, &ps);
         return 0;
     }
     case WM_NCDESTROY:
+        dropOwnedBitmap(*control(hwnd));
         forget(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     default:

@@ -657,8 +657,11 @@ void press(HWND hwnd, ListState& s, POINT p, WPARAM keys, bool dbl) {
     InvalidateRect(hwnd, nullptr, TRUE);
     bool changed = selection(hwnd, s) != before;
     if (s.combo) {
+        HWND combo = s.combo;
         if (changed)
-            comboListPicked(s.combo, s.current, false);
+            comboListPicked(combo, s.current, false);
+        if (dbl)
+            comboListDoubleClicked(combo);
         return;
     }
     if (changed)
@@ -754,6 +757,7 @@ LRESULT CALLBACK listProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
         if (cs && std::strcmp(cls, kComboListClass) == 0)
             s.combo = static_cast<HWND>(cs->lpCreateParams);
+        fitHeight(hwnd, s);
         return 0;
     }
     case WM_GETDLGCODE:

@@ -643,6 +643,9 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hWnd) {
+    // Most often asked of a window of the calling thread, which takes no lock.
+    if (ownWindow(hWnd))
+        return TRUE;
     if (ForeignWindows::isForeignHandle(hWnd))
         return ForeignWindows::isWindow(hWnd);
     return windowTable().contains(hWnd) ? TRUE : FALSE;

@@ -2,6 +2,7 @@
 
 #include "platform/backend/DesktopMirror.h"
 #include "platform/backend/gtk/DisplayThread.h"
+#include "platform/backend/gtk/GtkDialogs.h"
 #include "platform/backend/gtk/GtkIcon.h"
 #include "platform/backend/gtk/GtkKeys.h"
 #include "platform/backend/gtk/GtkMenus.h"
@@ -1049,6 +1050,41 @@ public:
         return box->done ? box->answer : defaultMessageBoxAnswer(type);
     }
 
+    // The common dialogs: an answer scripted through the input API first, as for popup menus;
+    // else the desktop's chooser, while the caller's loop runs.
+    DialogOutcome runFileDialog(HWND owner, const FileDialogRequest& request,
+                                FileDialogAnswer& answer) override {
+        bool chosen = false;
+        unsigned filterIndex = 0;
+        if (input::takeScriptedFileDialog(chosen, answer.paths, filterIndex)) {
+            if (filterIndex > 0 && filterIndex <= request.filters.size())
+                answer.filter = filterIndex - 1;
+            return chosen && !answer.paths.empty() ? DialogOutcome::Chosen
+                                                   : DialogOutcome::Cancelled;
+        }
+        auto wait = std::make_shared<gtk::DialogWait>();
+        wait->thread = GetCurrentThreadId();
+        display_.post([owner, request, wait] {
+            TopWindow* top = owner ? shownWindow(owner) : nullptr;
+            gtk::showFileChooser(top ? GTK_WINDOW(top->window) : nullptr, request, wait);
+        });
+        return awaitDialog(wait, [&] { answer = wait->files; });
+    }
+
+    DialogOutcome runColorDialog(HWND owner, const ColorDialogRequest& request,
+                                 COLORREF& chosen) override {
+        bool answered = false;
+        if (input::takeScriptedColorDialog(answered, chosen))
+            return answered ? DialogOutcome::Chosen : DialogOutcome::Cancelled;
+        auto wait = std::make_shared<gtk::DialogWait>();
+        wait->thread = GetCurrentThreadId();
+        display_.post([owner, request, wait] {
+            TopWindow* top = owner ? shownWindow(owner) : nullptr;
+            gtk::showColorChooser(top ? GTK_WINDOW(top->window) : nullptr, request, wait);
+        });
+        return awaitDialog(wait, [&] { chosen = wait->color; });
+    }
+
     void setCursor(const char* name) override {
         std::string cursor = name && *name ? name : "arrow";
         display_.post([cursor] {
@@ -1113,6 +1149,20 @@ private:
             DispatchMessageA(&msg);
         }
         return false;
+    }
+
+    // Waits in the caller's loop for a dialog's answer; a WM_QUIT met meanwhile closes the
+    // dialog as cancelled.
+    template <class Take> DialogOutcome awaitDialog(const std::shared_ptr<gtk::DialogWait>& wait,
+                                                    Take take) {
+        if (waitFor([&] { return wait->finished(); })) {
+            display_.post([wait] { gtk::closeDialog(wait); });
+            return DialogOutcome::Cancelled;
+        }
+        std::lock_guard guard(wait->lock);
+        if (wait->outcome == DialogOutcome::Chosen)
+            take();
+        return wait->outcome;
     }
 
     static std::string programName() {

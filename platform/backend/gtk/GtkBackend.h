@@ -8,8 +8,9 @@
 //
 // Implements: create, destroy, show, minimize/restore, raise, activate, geometry, set menu (a
 // menu bar with mnemonics, accelerator texts, separators, submenus, grayed and checked items),
-// popup menus, message boxes, cursors, the desktop's clipboard for text. Other processes:
-// through the desktop shared by the user's processes (DesktopMirror), like the headless backend.
+// popup menus, message boxes, the file and colour choosers (GtkDialogs.h), cursors, the
+// desktop's clipboard for text. Other processes: through the desktop shared by the user's
+// processes (DesktopMirror), like the headless backend.
 #pragma once
 
 #include "platform/backend/Backend.h"

@@ -6,6 +6,7 @@
 #include "platform/user/Window.h"
 #include "tests/support/PlatformTest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -216,6 +217,45 @@ AFX_CHILD_MAIN(window_life) {
     return 0;
 }
 
+// Hidden windows made one every 10 ms and then all destroyed: the windows never settle for the
+// quiet delay, so none of them needs a record. Says "stalled" when a pause between two steps
+// was long enough to let the windows settle after all.
+AFX_CHILD_MAIN(window_burst) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<HWND> windows;
+    auto last = Clock::now();
+    auto longest = Clock::duration::zero();
+    auto step = [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    for (int i = 0; i < 20; ++i) {
+        windows.push_back(createWindow("burst"));
+        step();
+        std::this_thread::sleep_for(10ms);
+    }
+    for (HWND h : windows) {
+        DestroyWindow(h);
+        step();
+    }
+    std::printf("%s\n", longest >= 40ms ? "stalled" : "steady");
+    return 0;
+}
+
+// A window kept hidden while others come and go every 10 ms, until the file named by the
+// argument exists.
+AFX_CHILD_MAIN(busy_owner) {
+    createWindow("kept");
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (int i = 0; i < 2000 && ::access(args.at(0).c_str(), F_OK) != 0; ++i) {
+        DestroyWindow(createWindow("passing"));
+        std::this_thread::sleep_for(10ms);
+    }
+    return 0;
+}
+
 class ForeignWindowTest : public PlatformTest {};
 
 TEST_F(ForeignWindowTest, AWindowKeptHiddenIsFoundByOthers) {
@@ -239,6 +279,32 @@ TEST_F(ForeignWindowTest, EachChangeOthersCanSeeIsOneRecordWrite) {
     // quiet write through; writing every change would take six.)
     EXPECT_GE(*renames, 3);
     EXPECT_LE(*renames, 4);
+}
+
+TEST_F(ForeignWindowTest, ABurstOfWindowsMadeAndDestroyedWritesNoRecord) {
+    const std::string out = temp().file("burst.txt");
+    auto renames = countCalls("renameat", "window_burst", temp().file("strace.log"), out);
+    if (!renames)
+        GTEST_SKIP() << "strace cannot trace here";
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    if (line == "stalled")
+        GTEST_SKIP() << "the child was held up for the whole quiet delay";
+    EXPECT_EQ(line, "steady");
+    EXPECT_EQ(*renames, 0);
+}
+
+TEST_F(ForeignWindowTest, AHiddenWindowIsFoundWhileOthersKeepComingAndGoing) {
+    const std::string stop = temp().file("stop");
+    ChildProcess owner("busy_owner", {stop}, true);
+    std::string line;
+    ASSERT_TRUE(owner.readLine(line, 20s));
+    ASSERT_EQ(line, "ready");
+    EXPECT_TRUE(waitUntil([&] { return FindWindowExA(NULL, NULL, kClass, "kept") != nullptr; }))
+        << "a busy process still publishes its quiet changes";
+    std::fclose(std::fopen(stop.c_str(), "w"));
+    EXPECT_EQ(owner.wait(20s), 0);
 }
 
 TEST_F(ForeignWindowTest, AWalkListsTheDesktopOnceNotOncePerStep) {

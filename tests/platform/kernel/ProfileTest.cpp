@@ -611,9 +611,9 @@ TEST_F(Profile, AWriteReachesTheDiskWithTheFilesMode) {
         } else if (line.find("rename") != std::string::npos &&
                    line.find(temporaryPrefix) != std::string::npos) {
             renamed = afx::test::tracedResult(line) == 0;
-        } else if (renamed &&
-                   line.find("openat(AT_FDCWD, \"" + temp().path() + "\"") != std::string::npos) {
-            dirFd = afx::test::tracedResult(line);
+        } else if (line.find("openat(AT_FDCWD, \"" + temp().path() + "\"") != std::string::npos &&
+                   line.find("O_DIRECTORY") != std::string::npos) {
+            dirFd = afx::test::tracedResult(line); // opened before the rename or after it
         } else if (renamed && dirFd >= 0 &&
                    line.find("fsync(" + std::to_string(dirFd) + ")") != std::string::npos) {
             dirSynced = true;

@@ -160,6 +160,14 @@ TEST_F(BarsTest, ProgressBarFillsInProportionToThePosition) {
         POINT end = vertical ? POINT{line.left, r.top + 3} : POINT{r.right - 3, line.top};
         EXPECT_EQ(count(RECT{start.x, start.y, start.x + 1, start.y + 1}, ink), 1);
         EXPECT_EQ(count(RECT{end.x, end.y, end.x + 1, end.y + 1}, ink), 0);
+        // The bar's own colour, when it is given one.
+        if (c.style == PBS_SMOOTH) {
+            const COLORREF green = RGB(0, 160, 0);
+            SendMessageA(bar, PBM_SETBARCOLOR, 0, LPARAM(green));
+            SendMessageA(bar, PBM_SETPOS, 50, 0);
+            EXPECT_EQ(count(line, green), inner / 2);
+            EXPECT_EQ(count(line, ink), 0);
+        }
         DestroyWindow(bar);
     }
 }
@@ -178,8 +186,12 @@ TEST_F(BarsTest, StatusBarPlacesItselfAlongItsParent) {
     HWND top = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | CCS_TOP, "", parent_, 2);
     HWND fixed = CreateWindowExA(0, STATUSCLASSNAME, "", WS_CHILD | CCS_NORESIZE, 5, 6, 70, 40,
                                  parent_, reinterpret_cast<HMENU>(UINT_PTR(3)), nullptr, nullptr);
-    ASSERT_TRUE(bottom && top && fixed);
-    bars = {bottom, top, fixed};
+    // Kept where it is and as wide, at the bar's own height.
+    HWND placedBar =
+        CreateWindowExA(0, STATUSCLASSNAME, "", WS_CHILD | CCS_NOPARENTALIGN, 7, 30, 90, 5, parent_,
+                        reinterpret_cast<HMENU>(UINT_PTR(4)), nullptr, nullptr);
+    ASSERT_TRUE(bottom && top && fixed && placedBar);
+    bars = {bottom, top, fixed, placedBar};
     for (SIZE size : {SIZE{300, 200}, SIZE{420, 310}}) {
         SetWindowPos(parent_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
         RECT client;
@@ -196,6 +208,11 @@ TEST_F(BarsTest, StatusBarPlacesItselfAlongItsParent) {
         EXPECT_EQ(f.top, 6);
         EXPECT_EQ(f.right, 75);
         EXPECT_EQ(f.bottom, 46);
+        RECT p = placed(placedBar);
+        EXPECT_EQ(p.left, 7);
+        EXPECT_EQ(p.top, 30);
+        EXPECT_EQ(p.right, 97);
+        EXPECT_EQ(p.bottom - p.top, b.bottom - b.top);
     }
     // A minimum height makes the bar taller at the next WM_SIZE.
     RECT before = placed(bottom);

@@ -270,6 +270,22 @@ TEST_F(ComboBoxTest, TheMouseOpensTheListAndChoosesFromIt) {
     loop(dlg);
     EXPECT_FALSE(IsWindowVisible(list));
     EXPECT_EQ(textOf(pick), "elder");
+
+    // Disabled, it neither opens nor shows its selection highlighted, and its text is grey.
+    EnableWindow(pick, FALSE);
+    clear();
+    click(dlg, pick, POINT{field.right / 2, field.bottom / 2});
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_TRUE(codes(IDC_PICK).empty());
+    int grey = 0, highlight = 0;
+    for (int y = field.top + 2; y < field.bottom - 2; ++y)
+        for (int x = field.left + 2; x < field.left + 30; ++x) {
+            COLORREF c = pixel(pick, POINT{x, y});
+            grey += c == GetSysColor(COLOR_GRAYTEXT);
+            highlight += c == GetSysColor(COLOR_HIGHLIGHT);
+        }
+    EXPECT_GT(grey, 5);
+    EXPECT_EQ(highlight, 0);
 }
 
 TEST_F(ComboBoxTest, KeysOpenMoveAndCloseTheList) {
@@ -407,6 +423,15 @@ TEST_F(ComboBoxTest, SimpleComboBoxChoosesFromItsShownList) {
     EXPECT_EQ(codes(IDC_SIMPLE), (std::vector<int>{CBN_SETFOCUS, CBN_SELENDOK, CBN_SELCHANGE}));
     EXPECT_EQ(pixel(info.hwndList, POINT{r.right - 4, (r.top + r.bottom) / 2}),
               GetSysColor(COLOR_HIGHLIGHT));
+    // A double click on an item chooses it and says so.
+    clear();
+    SendMessageA(info.hwndList, LB_GETITEMRECT, 0, LPARAM(&r));
+    input::doubleClick(
+        dlg, inDialog(dlg, info.hwndList, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    loop(dlg);
+    EXPECT_EQ(textOf(info.hwndItem), "cherry");
+    EXPECT_EQ(codes(IDC_SIMPLE), (std::vector<int>{CBN_SELENDOK, CBN_SELCHANGE, CBN_DBLCLK}));
+    SendMessageA(simple, CB_SETCURSEL, 2, 0);
     // Its list never drops down or up.
     clear();
     key(dlg, VK_F4);

@@ -417,5 +417,42 @@ TEST_F(ListBoxTest, PaintsTheSelectionTheFocusAndTheDisabledLook) {
     EXPECT_EQ(rowPixel(1), GetSysColor(COLOR_HIGHLIGHT));
 }
 
+// A list a program makes itself is fitted to whole items unless LBS_NOINTEGRALHEIGHT says not.
+TEST_F(ListBoxTest, MadeByAProgramItIsAWholeNumberOfItemsTall) {
+    HWND parent = makeWindow("parent");
+    ASSERT_TRUE(parent);
+    struct Case {
+        DWORD style;
+        bool fitted;
+    } cases[] = {{WS_BORDER, true}, {WS_BORDER | LBS_NOINTEGRALHEIGHT, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND list =
+            CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 100, 97,
+                            parent, reinterpret_cast<HMENU>(INT_PTR(7)), nullptr, nullptr);
+        ASSERT_TRUE(list);
+        int border = (c.style & WS_BORDER) ? 2 : 0;
+        int height = int(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(height, 0);
+        RECT r;
+        GetClientRect(list, &r);
+        if (c.fitted) {
+            EXPECT_EQ((r.bottom - border) % height, 0);
+            EXPECT_LE(r.bottom, 97);
+            EXPECT_GT(r.bottom, 97 - height);
+        } else {
+            EXPECT_EQ(r.bottom, 97);
+        }
+        // A new item height fits it again.
+        EXPECT_EQ(SendMessageA(list, LB_SETITEMHEIGHT, 0, MAKELPARAM(height + 7, 0)), LB_OKAY);
+        EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), height + 7);
+        GetClientRect(list, &r);
+        if (c.fitted) {
+            EXPECT_EQ((r.bottom - border) % (height + 7), 0);
+        }
+        DestroyWindow(list);
+    }
+}
+
 } // namespace
 } // namespace afx::test

@@ -14,5 +14,8 @@
 #define IDC_ETCHED 4021
 #define IDC_SUNKEN 4022
 #define IDC_MISSING 4023
+#define IDC_BITMAP 4024
+#define IDC_RULE 4025
 
 #define IDI_PICTURE 300
+#define IDB_PICTURE 301
