@@ -48,7 +48,6 @@ int DemoFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         !m_wndStatusBar.SetPaneControl(kProgressPane, &m_wndProgress))
         return -1;
     m_wndProgress.SetRange(0, DemoApp::kWorkerSteps);
-    SetMessageText(AFX_IDS_IDLEMESSAGE);
     RecalcLayout();
     return 0;
 }

@@ -29,6 +29,7 @@ AFX_RESOURCES(r) {
     r.string(ID_INDICATOR_NUM, "NUM");
     r.string(ID_INDICATOR_JOBS, "Jobs: 000");
     r.string(IDS_WORKING, "Working...");
+    r.string(AFX_IDS_IDLEMESSAGE, "Ready");
     r.menu(IDR_BARS_FRAME, {afx::platform::popup(
                                "&View", {afx::platform::item("&Status Bar", ID_VIEW_STATUS_BAR)})});
 }
@@ -221,8 +222,11 @@ TEST_F(StatusBarTest, TheIdlePassSetsThePanesAsTheHandlersAndKeysSay) {
     frame_->m_status.GetItemRect(1, &jobsRect);
     EXPECT_GE(jobsRect.right - jobsRect.left, width);
 
+    // The message pane shows the idle message from the first idle time on.
+    EXPECT_EQ(controlText(0), "");
     frame_->jobs = 3;
     run();
+    EXPECT_EQ(controlText(0), "Ready");
     EXPECT_EQ(frame_->m_status.GetPaneText(1), CString("Jobs: 3"));
     EXPECT_EQ(controlText(1), "Jobs: 3");
     // Checked: drawn raised.
@@ -270,6 +274,8 @@ TEST_F(StatusBarTest, IndicatorsAndPanesRefuseWhatIsMissingOrOutOfRange) {
     EXPECT_EQ(bar.GetPaneText(0), CString("Working..."));
     EXPECT_EQ(controlText(0), "Working...");
     frame_->SetMessageText("Done");
+    EXPECT_EQ(controlText(0), "Done");
+    run(); // a message the program set is not replaced by the idle message
     EXPECT_EQ(controlText(0), "Done");
 }
 
