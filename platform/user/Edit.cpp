@@ -305,7 +305,9 @@ public:
     }
 
     bool wraps() const { return multi && !(style & (ES_AUTOHSCROLL | WS_HSCROLL)); }
-    bool scrollsAcross() const { return !wraps() && (!multi ? (style & ES_AUTOHSCROLL) : true); }
+    bool scrollsAcross() const {
+        return !wraps() && (multi || (style & (ES_AUTOHSCROLL | WS_HSCROLL)));
+    }
     const std::vector<Line>& lines() const { return state->lines; }
     int lineCount() const { return int(state->lines.size()); }
     int lineHeight() const { return measure_->height(); }
@@ -371,13 +373,35 @@ public:
         int row = y >= area.top ? (y - area.top) / lineHeight() : -1;
         return std::clamp(state->firstLine + row, 0, std::max(0, lineCount() - 1));
     }
-    std::size_t positionAt(POINT p) const {
-        return hit(lineAt(p.y), p.x - area.left + state->xOffset);
+    std::size_t positionAt(POINT p) const { return hitAt(lineAt(p.y), p.x); }
+    // The position of a line nearest to a point of the client area across it.
+    std::size_t hitAt(int line, int clientX) const {
+        return hit(line, clientX - int(area.left) - lineLeft(line) + state->xOffset);
     }
     POINT pointOf(std::size_t pos) const {
         int line = lineOf(pos);
-        return POINT{area.left + xOf(pos) - state->xOffset,
+        return POINT{area.left + lineLeft(line) + xOf(pos) - state->xOffset,
                      area.top + (line - state->firstLine) * lineHeight()};
+    }
+
+    // Where a line starts across the text area: ES_CENTER and ES_RIGHT place a line that fits.
+    int lineLeft(int line) const {
+        LONG align = style & LONG(ES_CENTER | ES_RIGHT);
+        if (!align || line < 0 || line >= lineCount())
+            return 0;
+        const Line& l = lines()[std::size_t(line)];
+        int room = int(area.right - area.left) - width(l.start, l.end);
+        if (room <= 0)
+            return 0;
+        return align == ES_RIGHT ? room - 1 : room / 2; // the caret after the end stays inside
+    }
+
+    // The furthest the text scrolls to the left: the end of the widest line and the caret after
+    // it at the right edge.
+    int lastOffset() const {
+        if (!scrollsAcross())
+            return 0;
+        return std::max(0, widestLine() + 2 - int(area.right - area.left));
     }
 
     int widestLine() const {
@@ -417,8 +441,9 @@ void updateScrollBars(const Editor& e) {
     }
     if (e.style & WS_HSCROLL) {
         int page = std::max<int>(1, e.area.right - e.area.left);
+        // The range ends one pixel past the widest line, where the caret after it is drawn.
         SCROLLINFO si{sizeof si,  SIF_ALL | SIF_DISABLENOSCROLL,
-                      0,          e.widestLine(),
+                      0,          e.widestLine() + 1,
                       UINT(page), e.state->xOffset,
                       0};
         SetScrollInfo(e.hwnd, SB_HORZ, &si, TRUE);
@@ -429,8 +454,7 @@ void updateScrollBars(const Editor& e) {
 bool scrollTo(const Editor& e, int firstLine, int xOffset) {
     auto& s = *e.state;
     firstLine = e.multi ? std::clamp(firstLine, 0, e.lastFirstLine()) : 0;
-    int widest = e.scrollsAcross() ? e.widestLine() : 0;
-    xOffset = std::clamp(xOffset, 0, std::max(0, widest));
+    xOffset = std::clamp(xOffset, 0, e.lastOffset());
     if (firstLine == s.firstLine && xOffset == s.xOffset)
         return false;
     s.firstLine = firstLine;
@@ -507,8 +531,8 @@ template <typename Fits> std::size_t longestFitting(const std::string& insert, F
 enum class Source { User, Typed, Program, ProgramNoUndo };
 
 // Replaces the selection. What the user types or pastes meets the styles and the limits: the
-// text limit, and without ES_AUTOHSCROLL (one line) or ES_AUTOVSCROLL (several) the room the
-// control has; a program's text meets the limit only.
+// text limit, and without ES_AUTOHSCROLL (one line) or ES_AUTOVSCROLL (several; a scroll bar
+// counts as either) the room the control has; a program's text meets the limit only.
 bool replaceSelection(Editor& e, std::string insert, Source source) {
     auto& s = *e.state;
     bool user = source == Source::User || source == Source::Typed;
@@ -539,7 +563,7 @@ bool replaceSelection(Editor& e, std::string insert, Source source) {
             return t;
         };
         std::size_t keep = insert.size();
-        if (!e.multi && !(e.style & ES_AUTOHSCROLL)) {
+        if (!e.multi && !(e.style & (ES_AUTOHSCROLL | WS_HSCROLL))) {
             int room = int(e.area.right - e.area.left);
             int before = e.width(0, e.text.size());
             Measure m(e.hwnd, s.font);
@@ -551,7 +575,7 @@ bool replaceSelection(Editor& e, std::string insert, Source source) {
                 int w = m.width(shown, 0, shown.size());
                 return w <= room || w <= before;
             });
-        } else if (e.multi && !(e.style & ES_AUTOVSCROLL)) {
+        } else if (e.multi && !(e.style & (ES_AUTOVSCROLL | WS_VSCROLL))) {
             int most = std::max(e.visibleLines(), e.lineCount());
             Measure m(e.hwnd, s.font);
             int wrapWidth = e.wraps() ? int(e.area.right - e.area.left) : -1;
@@ -741,7 +765,7 @@ void paint(HWND hwnd, HDC dc) {
     int last = std::min(e.lineCount(), s.firstLine + e.visibleLines() + 1);
     for (int i = s.firstLine; i < last; ++i) {
         const Line& line = e.lines()[std::size_t(i)];
-        int x = int(e.area.left) - s.xOffset;
+        int x = int(e.area.left) + e.lineLeft(i) - s.xOffset;
         int y = int(e.area.top) + (i - s.firstLine) * h;
         std::size_t a = e.drawnOffset(line.start), b = e.drawnOffset(line.end);
         SetTextColor(dc, ink);
@@ -892,8 +916,8 @@ void typed(HWND hwnd, WPARAM ch) {
         replaceSelection(e, "\t", Source::Typed);
         return;
     }
-    if (ch < 0x20 || ch > 0xFF)
-        return;
+    if (ch < 0x20 || ch == 0x7F || ch > 0xFF)
+        return; // control characters (0x7F is Ctrl+Backspace) are not text
     // ES_NUMBER takes digits only; the bytes of other characters are refused too.
     if ((e.style & ES_NUMBER) && !std::isdigit(int(ch)))
         return;
@@ -957,7 +981,7 @@ bool scrollRequest(Editor& e, bool vertical, int code) {
         x = 0;
         break;
     case SB_RIGHT:
-        x = e.widestLine();
+        x = e.lastOffset();
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
@@ -1252,7 +1276,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             int first = e.state->firstLine;
             int line = p.y < e.area.top ? first - 1 : e.lineAt(p.y);
             line = std::clamp(line, 0, e.lineCount() - 1);
-            moveCaret(e, e.hit(line, p.x - e.area.left + e.state->xOffset), true);
+            moveCaret(e, e.hitAt(line, p.x), true);
         }
         return 0;
     }

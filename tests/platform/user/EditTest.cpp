@@ -8,6 +8,7 @@
 #include "tests/platform/user/UserFixture.h"
 #include "tests/platform/user/rc/edit.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -307,6 +308,7 @@ TEST_F(EditTest, OutsideADialogEnterAndTabGoIntoTheText) {
     key(VK_TAB);
     type("b");
     key(VK_ESCAPE);
+    key(VK_BACK, input::Control);
     EXPECT_EQ(textOf(e), "a\r\n\tb");
     EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 2);
 
@@ -623,6 +625,75 @@ TEST_F(EditTest, InputStopsAtTheLimitAndAtTheRoomTheStylesLeave) {
         key(VK_RETURN);
     EXPECT_EQ(SendMessageA(boxed, EM_GETLINECOUNT, 0, 0), 3);
     EXPECT_GT(countOf(boxed, EN_MAXTEXT), 0);
+    // A scroll bar lets the lines go on.
+    DestroyWindow(boxed);
+    HWND barred =
+        CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 10, 100,
+                        100, 3 * lineHeight(parent_) + 4, parent_, nullptr, nullptr, nullptr);
+    SetFocus(barred);
+    for (int i = 0; i < 6; ++i)
+        key(VK_RETURN);
+    EXPECT_EQ(SendMessageA(barred, EM_GETLINECOUNT, 0, 0), 7);
+    EXPECT_EQ(SendMessageA(barred, EM_GETFIRSTVISIBLELINE, 0, 0), 4);
+}
+
+TEST_F(EditTest, CentredAndRightAlignedTextStaysInside) {
+    struct Case {
+        DWORD style;
+        const char* name;
+    } cases[] = {{ES_CENTER, "centre"}, {ES_RIGHT, "right"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND e = make(c.style, 200, 24, "abc");
+        RECT area{};
+        SendMessageA(e, EM_GETRECT, 0, LPARAM(&area));
+        int left = short(LOWORD(SendMessageA(e, EM_POSFROMCHAR, 0, 0)));
+        int end = short(LOWORD(SendMessageA(e, EM_POSFROMCHAR, 3, 0)));
+        int before = left - int(area.left), after = int(area.right) - end;
+        if (c.style == ES_RIGHT) {
+            EXPECT_EQ(after, 1);
+        } else {
+            EXPECT_LE(std::abs(before - after), 1);
+        }
+        EXPECT_GT(before, 50);
+        // A click lands where the text is drawn.
+        input::click(parent_, at(e, 2));
+        pump();
+        EXPECT_EQ(selection(e), std::make_pair(DWORD(2), DWORD(2)));
+        DestroyWindow(e);
+    }
+}
+
+TEST_F(EditTest, AHorizontalScrollBarFollowsALongLine) {
+    const std::string longLine(120, 'x');
+    HWND e = make(ES_MULTILINE | WS_HSCROLL, 150, 60, longLine.c_str());
+    SetFocus(e);
+    auto position = [&] {
+        SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+        EXPECT_TRUE(GetScrollInfo(e, SB_HORZ, &si));
+        return si.nPos;
+    };
+    EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 1); // no wrapping with the bar
+    EXPECT_EQ(position(), 0);
+    key(VK_END);
+    int scrolled = position();
+    EXPECT_GT(scrolled, 0);
+    RECT client;
+    GetClientRect(e, &client);
+    int caretX = short(LOWORD(SendMessageA(e, EM_POSFROMCHAR, longLine.size(), 0)));
+    EXPECT_GT(caretX, 0);
+    EXPECT_LT(caretX, client.right);
+    // The bar's left arrow, at the bottom edge.
+    POINT arrow{afx::platform::kScrollBarSize / 2,
+                client.bottom - afx::platform::kScrollBarSize / 2};
+    MapWindowPoints(e, parent_, &arrow, 1);
+    clearReceived();
+    input::click(parent_, arrow);
+    pump();
+    EXPECT_LT(position(), scrolled);
+    EXPECT_EQ(countOf(e, EN_HSCROLL), 1);
+    key(VK_HOME);
+    EXPECT_EQ(position(), 0);
 }
 
 TEST_F(EditTest, CaseStylesConvertWhatIsTypedAndPasted) {
