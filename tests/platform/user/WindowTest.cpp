@@ -327,6 +327,11 @@ TEST_F(WindowTest, ZOrderWalksBothWaysAndClosesOverADestroyedWindow) {
         SetWindowPos(d, a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         EXPECT_EQ(forward(), (std::vector<HWND>{b, a, d}));
         EXPECT_EQ(backward(), forward());
+        SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(forward(), (std::vector<HWND>{a, d, b}));
+        SetWindowPos(d, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(forward(), (std::vector<HWND>{d, a, b}));
+        EXPECT_EQ(backward(), forward());
         for (HWND h : {a, b, d})
             DestroyWindow(h);
     }
