@@ -1247,8 +1247,12 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Editor e(hwnd);
         if (!e.multi)
             return FALSE;
-        scrollTo(e, e.state->firstLine + int(lParam),
-                 e.state->xOffset + int(INT_PTR(wParam)) * e.averageWidth());
+        // Kept in range before it is added, so no count a program gives can overflow.
+        auto lines = (long long)std::clamp<LPARAM>(lParam, -e.lineCount(), e.lineCount());
+        auto across = (long long)std::clamp<INT_PTR>(INT_PTR(wParam), -0x10000, 0x10000);
+        scrollTo(e, int(e.state->firstLine + lines),
+                 int(std::clamp<long long>(e.state->xOffset + across * e.averageWidth(), 0,
+                                           0x7FFFFFFF)));
         return TRUE;
     }
     case EM_SCROLLCARET:

@@ -8,6 +8,7 @@
 #include "tests/platform/user/UserFixture.h"
 #include "tests/platform/user/rc/edit.h"
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -462,6 +463,11 @@ TEST_F(EditTest, TheViewFollowsTheCaretAndTheScrollBarMovesIt) {
     EXPECT_EQ(SendMessageA(e, EM_SCROLL, SB_LINEUP, 0), MAKELRESULT(WORD(-1), TRUE));
     EXPECT_EQ(SendMessageA(e, EM_SCROLL, SB_PAGEDOWN, 0), MAKELRESULT(WORD(visible), TRUE));
     EXPECT_EQ(SendMessageA(e, EM_SCROLL, SB_TOP, 0), FALSE);
+    // Counts beyond any text stop at its ends.
+    SendMessageA(e, EM_LINESCROLL, WPARAM(0x7FFFFFFF), LPARAM(0x7FFFFFFF));
+    EXPECT_EQ(first(), 30 - visible);
+    SendMessageA(e, EM_LINESCROLL, WPARAM(INT_PTR(INT_MIN)), LPARAM(INT_MIN));
+    EXPECT_EQ(first(), 0);
     SendMessageA(e, EM_SETSEL, 0, 0);
     EXPECT_TRUE(SendMessageA(e, EM_SCROLLCARET, 0, 0));
     EXPECT_EQ(first(), 0);
