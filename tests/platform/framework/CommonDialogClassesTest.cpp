@@ -230,4 +230,25 @@ TEST_F(CommonDialogClasses, TheColourDialogStartsOnItsColourAndAnswersTheOneChos
     EXPECT_EQ(black.GetColor(), 0u);
 }
 
+TEST_F(CommonDialogClasses, PortedCodeReachesTheDialogsByTheirUnsuffixedNames) {
+    char file[MAX_PATH] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof(OPENFILENAME);
+    ofn.hwndOwner = owner_;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_NOCHANGEDIR;
+    input::answerFileDialog("/srv/a.log");
+    ASSERT_TRUE(GetSaveFileName(&ofn));
+    EXPECT_STREQ(file, "/srv/a.log");
+
+    COLORREF custom[16] = {};
+    CHOOSECOLOR cc{};
+    cc.lStructSize = sizeof(CHOOSECOLOR);
+    cc.lpCustColors = custom;
+    input::answerColorDialog(RGB(1, 2, 3));
+    ASSERT_TRUE(ChooseColor(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));
+}
+
 } // namespace
