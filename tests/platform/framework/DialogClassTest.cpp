@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -78,6 +79,7 @@ END_MESSAGE_MAP()
 class ScriptedDialog : public CDialog {
 public:
     explicit ScriptedDialog(UINT id, CWnd* pParent = nullptr) : CDialog(id, pParent) {}
+    explicit ScriptedDialog(LPCTSTR name, CWnd* pParent = nullptr) : CDialog(name, pParent) {}
     std::vector<std::function<void()>> steps;
 
     BOOL OnInitDialog() override {
@@ -972,6 +974,26 @@ TEST_F(DialogClassTest, ModelessDialogAndItsOwnerBothTakeInputThroughTheApplicat
     pump();
     EXPECT_TRUE(deleted);
     EXPECT_FALSE(::IsWindow(hDlg));
+}
+
+// A template named by a string, whose name the dialog keeps a copy of, and a result of the
+// program's own choosing.
+TEST_F(DialogClassTest, ATemplateNamedByAStringEndsWithTheResultGiven) {
+    auto name = std::make_unique<std::string>("NAMED");
+    ScriptedDialog dlg(name->c_str());
+    name.reset();
+    EXPECT_EQ(dlg.m_nIDHelp, 0u);
+    dlg.steps = {[&] {
+        EXPECT_EQ(::GetFocus(), dlg.item(IDC_NAME));
+        dlg.EndDialog(42);
+    }};
+    Watchdog watchdog;
+    EXPECT_EQ(dlg.DoModal(), 42);
+    EXPECT_EQ(dlg.stepsRun(), 1u);
+    // The same object again, modeless this time.
+    ASSERT_TRUE(dlg.Create("NAMED"));
+    EXPECT_TRUE(::IsWindow(dlg.item(IDC_NAME)));
+    dlg.DestroyWindow();
 }
 
 TEST_F(DialogClassTest, MissingTemplatesAndControlsFailWithoutHarm) {
