@@ -1,8 +1,9 @@
 // What a window costs to destroy, at 100 and at 10,000 windows alive: the cost of destroying
 // one must be what that window owns, not grow with the number of windows around it. Measured
-// for plain top-level windows and for frames (AFXApp::GetFrame ... FlushFrames), the two sizes
-// interleaved in rounds; with Qt 5 found, creating and destroying 100 windows is compared with
-// creating and deleting 100 offscreen QWidgets.
+// for plain top-level windows, for the children of one parent, and for frames
+// (AFXApp::GetFrame ... FlushFrames), the two sizes interleaved in rounds; with Qt 5 found,
+// creating and destroying 100 windows is compared with creating and deleting 100 offscreen
+// QWidgets.
 #include "bench/BenchHost.h"
 #include "bench/Rounds.h"
 #include "frame/AFXFrame.h"
@@ -51,6 +52,22 @@ double destroyWindows(int n, int batches) {
         auto start = std::chrono::steady_clock::now();
         for (HWND h : windows)
             DestroyWindow(h);
+        total += nanosSince(start);
+    }
+    return total / (double(n) * batches);
+}
+
+// Nanoseconds per child to destroy a parent with n children (made beforehand, not timed).
+double destroyChildren(int n, int batches) {
+    double total = 0;
+    for (int b = 0; b < batches; ++b) {
+        HWND parent = CreateWindowExA(0, "LifetimeBenchWnd", "parent", WS_OVERLAPPEDWINDOW, 0, 0,
+                                      100, 100, nullptr, nullptr, nullptr, nullptr);
+        for (int i = 0; i < n; ++i)
+            CreateWindowExA(0, "LifetimeBenchWnd", "child", WS_CHILD, 0, 0, 10, 10, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(i + 1)), nullptr, nullptr);
+        auto start = std::chrono::steady_clock::now();
+        DestroyWindow(parent);
         total += nanosSince(start);
     }
     return total / (double(n) * batches);
@@ -113,7 +130,8 @@ int main(int argc, char** argv) {
     wc.lpszClassName = "LifetimeBenchWnd";
     RegisterClassA(&wc);
 
-    // Groups may be named on the command line (windows, frames, qt); all run otherwise.
+    // Groups may be named on the command line (windows, children, frames, qt); all run
+    // otherwise.
     auto wanted = [&](const char* group) {
         if (argc < 2)
             return true;
@@ -129,6 +147,10 @@ int main(int argc, char** argv) {
         compareInRounds(
             "DestroyWindow, per window", 5, [] { return destroyWindows(kLarge, 1); },
             [] { return destroyWindows(kSmall, kLarge / kSmall / 4); }, Ratio::Cost);
+    if (wanted("children"))
+        compareInRounds(
+            "DestroyWindow of a parent, per child", 5, [] { return destroyChildren(kLarge, 1); },
+            [] { return destroyChildren(kSmall, kLarge / kSmall / 4); }, Ratio::Cost);
     if (wanted("frames")) {
         BenchApp app;
         compareInRounds(

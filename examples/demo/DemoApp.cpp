@@ -7,6 +7,7 @@
 #include "examples/demo/DemoFront.h"
 #include "examples/demo/DemoIds.h"
 #include "examples/demo/DemoViews.h"
+#include "examples/demo/OptionsDialog.h"
 #include "platform/com/RunningObjectTable.h"
 #include "platform/gdi/WindowImage.h"
 #include "profile/AFXProfile.h"
@@ -68,6 +69,8 @@ std::string argumentOf(const char* name) {
 struct WorkerStart {
     HWND target;
     int count;
+    int delayMs;
+    bool trace;
 };
 
 // The worker: counts on its own thread and posts each value to the UI thread, where the model
@@ -75,8 +78,8 @@ struct WorkerStart {
 UINT CountWorker(void* pParam) {
     auto* start = static_cast<WorkerStart*>(pParam);
     for (int i = 1; i <= start->count; ++i) {
-        Sleep(10);
-        if (AFXTrace* trace = AFXGetTrace())
+        Sleep(DWORD(start->delayMs));
+        if (AFXTrace* trace = start->trace ? AFXGetTrace() : nullptr)
             trace->Trace("worker thread: value %d", i);
         PostMessageA(start->target, WM_APP_COUNTER, WPARAM(i), 0);
     }
@@ -234,17 +237,24 @@ void DemoApp::SaveNotes(const std::string& text) {
                 profile.ReadString("", "Notes", "Demo", nullptr).c_str());
 }
 
-void DemoApp::StartWorker(HWND target) {
-    auto* start = new WorkerStart{target, kWorkerSteps};
+int DemoApp::StartWorker(HWND target) {
+    // Tools > Options decides how far, how fast, at what priority and whether it traces.
+    DemoOptions options = DemoOptions::Load(GetProfilePath());
+    auto* start =
+        new WorkerStart{target, options.workerCount, options.DelayMs(), options.traceWorker != 0};
     auto* thread = new AFXThread(&CountWorker, start, TRUE);
-    if (!thread->CreateThread(0, 0, nullptr, 0)) {
+    if (!thread->CreateThread(CREATE_SUSPENDED, 0, nullptr, 0)) {
         thread->Delete();
         delete thread;
         delete start;
         std::printf("  worker: could not start\n");
-        return;
+        return 0;
     }
-    std::printf("  worker: started; it counts to 5 on its own thread\n");
+    if (!thread->SetThreadPriority(options.ThreadPriority()))
+        std::printf("  worker: its priority was refused; it runs at the normal one\n");
+    thread->ResumeThread();
+    std::printf("  worker: started; it counts to %d on its own thread\n", options.workerCount);
+    return options.workerCount;
 }
 
 namespace {

@@ -41,11 +41,13 @@ public:
     long GetLargestPrime() const { return m_primes.GetLargest(); }
     const CString& GetFrameClassName() const { return m_strFrameClass; }
 
-    // How far the worker counts.
+    // How far the worker counts unless Tools > Options says otherwise.
     static constexpr int kWorkerSteps = 5;
 
     // What the menus do at the application's level.
-    void StartWorker(HWND target);
+    // Starts the worker with the Options' settings: the value it counts to, 0 when it could
+    // not start.
+    int StartWorker(HWND target);
     void WalkAutomation();
     // The --automation-client mode: drives the running demo from this other process.
     bool RunAutomationClient();

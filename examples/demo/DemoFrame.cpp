@@ -5,6 +5,7 @@
 #include "examples/demo/DemoApp.h"
 #include "examples/demo/DemoIds.h"
 #include "examples/demo/DemoViews.h"
+#include "examples/demo/OptionsDialog.h"
 #include "platform/framework/CPaintDC.h"
 #include "platform/gdi/WindowImage.h"
 
@@ -31,6 +32,7 @@ ON_COMMAND(ID_EDIT_COPY_VIEW, OnCopyViewText)
 ON_COMMAND(ID_WORKER_START, OnWorkerStart)
 ON_COMMAND(ID_AUTOMATION_WALK, OnAutomationWalk)
 ON_COMMAND(ID_FILE_OPEN_MISSING, OnOpenMissingFile)
+ON_COMMAND(ID_TOOLS_OPTIONS, OnToolsOptions)
 ON_MESSAGE(WM_APP_COUNTER, OnCounter)
 ON_WM_PAINT()
 ON_UPDATE_COMMAND_UI(ID_VIEW_COUNTER, OnUpdateViewCounter)
@@ -46,7 +48,6 @@ int DemoFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         !m_wndStatusBar.SetPaneControl(kProgressPane, &m_wndProgress))
         return -1;
     m_wndProgress.SetRange(0, DemoApp::kWorkerSteps);
-    SetMessageText(AFX_IDS_IDLEMESSAGE);
     RecalcLayout();
     return 0;
 }
@@ -129,7 +130,8 @@ void DemoFrame::OnCopyViewText() {
 void DemoFrame::OnWorkerStart() {
     m_wndProgress.SetPos(0);
     SetMessageText("Worker: counting...");
-    DemoApp::Get()->StartWorker(m_hWnd);
+    if (int steps = DemoApp::Get()->StartWorker(m_hWnd))
+        m_wndProgress.SetRange32(0, steps);
 }
 
 void DemoFrame::OnAutomationWalk() {
@@ -140,11 +142,17 @@ void DemoFrame::OnOpenMissingFile() {
     DemoApp::Get()->OpenMissingFile();
 }
 
+void DemoFrame::OnToolsOptions() {
+    OptionsDialog::Run(this, DemoApp::Get()->GetProfilePath());
+}
+
 LRESULT DemoFrame::OnCounter(WPARAM wParam, LPARAM) {
     m_wndProgress.SetPos(int(wParam));
-    std::printf("  status bar: progress pane at %d of %d\n", m_wndProgress.GetPos(),
-                DemoApp::kWorkerSteps);
-    if (int(wParam) >= DemoApp::kWorkerSteps)
+    int lower = 0;
+    int upper = 0;
+    m_wndProgress.GetRange(lower, upper);
+    std::printf("  status bar: progress pane at %d of %d\n", m_wndProgress.GetPos(), upper);
+    if (int(wParam) >= upper)
         SetMessageText("Worker: done");
     DemoApp::Get()->GetModel().Set(int(wParam));
     return 0;

@@ -35,6 +35,7 @@ protected:
     void OnWorkerStart();
     void OnAutomationWalk();
     void OnOpenMissingFile();
+    void OnToolsOptions();
     LRESULT OnCounter(WPARAM wParam, LPARAM lParam);
     // Paints the current view.
     void OnPaint();

@@ -3,9 +3,11 @@
 #include "examples/demo/DemoApp.h"
 #include "examples/demo/DemoFrame.h"
 #include "examples/demo/DemoIds.h"
+#include "examples/demo/OptionsResource.h"
 #include "platform/backend/Backend.h"
 #include "platform/user/Desktop.h"
 #include "platform/user/Input.h"
+#include "platform/user/MessageBox.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +29,91 @@ const char* kKeys =
     "      t type text   s save   y copy   v paste   w worker   a automation\n"
     "      e error text  m minimize   r restore   x close frame   q exit   ? keys\n";
 constexpr DWORD kStepTimeoutMs = 5000;
+
+// The tour's hand in a modal dialog. The dialog's own loop runs while it is up, and the tour's
+// idle steps wait for it to end; a thread timer drives the dialog instead, one action per tick.
+// A tick comes only once the input, the posted messages and the painting before it are handled,
+// so each action sees what the last one did. Everything runs on the UI thread.
+class DialogScript {
+public:
+    using Action = std::function<void(HWND dialog)>;
+
+    static void start(const char* caption, std::vector<Action> actions) {
+        caption_ = caption;
+        actions_ = std::move(actions);
+        next_ = 0;
+        finished_ = false;
+        timer_ = SetTimer(nullptr, 0, 20, &tick);
+    }
+    // Every action has run and the dialog is gone.
+    static bool finished() { return finished_; }
+
+private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = FindWindowExA(nullptr, nullptr, WC_DIALOG, caption_.c_str());
+        bool shown = dialog && IsWindowVisible(dialog);
+        if (next_ < actions_.size()) {
+            if (shown)
+                actions_[next_++](dialog);
+        } else if (!dialog) {
+            KillTimer(nullptr, timer_);
+            finished_ = true;
+        }
+    }
+
+    static inline std::string caption_;
+    static inline std::vector<Action> actions_;
+    static inline std::size_t next_ = 0;
+    static inline bool finished_ = false;
+    static inline UINT_PTR timer_ = 0;
+};
+
+// A point at the middle of a dialog's control, in the dialog's client coordinates.
+POINT middleOf(HWND dialog, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(dialog, &p);
+    return p;
+}
+
+std::string itemText(HWND dialog, int id) {
+    char text[128] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+// The Options dialog as a user fills it: a name, a count out of range that is refused, the
+// count put right, the trace box by its mnemonic, a speed and a priority by the mouse, and OK.
+std::vector<DialogScript::Action> optionsScript() {
+    return {
+        [](HWND dlg) { input::typeText(dlg, "Ada"); },
+        [](HWND dlg) {
+            std::printf("  options: the greeting reads \"%s\"\n",
+                        itemText(dlg, IDC_OPTIONS_GREETING).c_str());
+            input::pressKey(dlg, VK_TAB);
+        },
+        [](HWND dlg) { input::typeText(dlg, "500"); },
+        [](HWND dlg) { input::pressKey(dlg, VK_RETURN); },
+        [](HWND dlg) {
+            auto boxes = afx::platform::shownMessageBoxes();
+            bool refocused = GetFocus() == GetDlgItem(dlg, IDC_OPTIONS_COUNT);
+            std::printf("  options: refused (\"%s\"); the dialog stays open%s\n",
+                        boxes.empty() ? "(no message)" : boxes.back().text.c_str(),
+                        refocused ? " with the focus on the count" : "");
+            input::typeText(dlg, "5");
+        },
+        [](HWND dlg) { input::pressKey(dlg, 'T', input::Alt); },
+        [](HWND dlg) { input::click(dlg, middleOf(dlg, IDC_OPTIONS_FAST)); },
+        [](HWND dlg) {
+            HWND list = GetDlgItem(dlg, IDC_OPTIONS_PRIORITY);
+            RECT item{};
+            SendMessageA(list, LB_GETITEMRECT, 1, LPARAM(&item));
+            input::click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        },
+        [](HWND dlg) { input::pressKey(dlg, VK_RETURN); },
+    };
+}
 } // namespace
 
 DemoFront::DemoFront(DemoApp& app, Mode mode) : app_(app), mode_(mode) {
@@ -201,6 +288,12 @@ void DemoFront::buildTour() {
          [this] { return reaped(clientProcess_, "the automation client"); }},
         {"File > Open missing file: the system's error text, reported",
          pick(0, "File/Open missing file"), nullptr},
+        {"Tools > Options: a dialog from the resource script; its settings go to afxdemo.ini",
+         [this] {
+             DialogScript::start("Options", optionsScript());
+             input::pickMenuPath(frameWindow(0), "Tools/Options...");
+         },
+         [] { return DialogScript::finished(); }},
         {"minimize the first frame", [this] { input::minimize(frameWindow(0)); },
          [this] { return IsIconic(frameWindow(0)) != FALSE; }},
         {"start a second copy of the program: it finds this one, restores it and exits",

@@ -19,6 +19,7 @@
 #define ID_WORKER_START 0x8020
 #define ID_AUTOMATION_WALK 0x8021
 #define ID_FILE_OPEN_MISSING 0x8022
+#define ID_TOOLS_OPTIONS 0x8023
 
 // Posted by the worker thread to the main window: wParam is the counter's new value.
 #define WM_APP_COUNTER (WM_APP + 1)

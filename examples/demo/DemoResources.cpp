@@ -34,6 +34,8 @@ AFX_RESOURCES(r) {
                                          item("Start &worker", ID_WORKER_START),
                                          item("&Automation walk", ID_AUTOMATION_WALK),
                                          item("&Copy view text", ID_EDIT_COPY_VIEW),
+                                         separator(),
+                                         item("&Options...", ID_TOOLS_OPTIONS),
                                      });
     r.menu(IDR_FRAME, {fileMenu, viewMenu, toolsMenu});
     r.accelerators(IDR_FRAME, {

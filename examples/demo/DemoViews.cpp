@@ -88,7 +88,8 @@ void HomeView::Draw(CDC* pDC, const CRect& rect) const {
     const DemoApp* app = DemoApp::Get();
     long largest = app ? app->GetLargestPrime() : 0L;
     char line[160];
-    std::snprintf(line, sizeof line, "Counter: %d.  Primes found in idle time: %d, the largest %ld.",
+    std::snprintf(line, sizeof line,
+                  "Counter: %d.  Primes found in idle time: %d, the largest %ld.",
                   app ? app->GetModel().Get() : 0, app ? app->GetPrimeCount() : 0, largest);
     CFont body;
     body.CreatePointFont(100, "Segoe UI");
@@ -150,8 +151,7 @@ void CounterView::Draw(CDC* pDC, const CRect& rect) const {
     std::string value = std::to_string(m_nSeen);
     CRect area(rect.left, top, rect.right, rect.bottom);
     pDC->SetTextColor(kAccent);
-    pDC->DrawText(value.c_str(), int(value.size()), &area,
-                  DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    pDC->DrawText(value.c_str(), int(value.size()), &area, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     pDC->SelectObject(old);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 namespace afx::platform {
 
@@ -100,30 +101,37 @@ void DesktopMirror::windowShown(HWND hwnd, bool visible) {
     // Hiding is quiet: a window being destroyed is hidden first, and its record then simply
     // goes.
     change(hwnd, visible, [visible](DesktopRecord& r) {
-        r.state = visible ? r.state | kDesktopVisible : r.state & ~kDesktopVisible;
+        const std::uint32_t state =
+            visible ? r.state | kDesktopVisible : r.state & ~kDesktopVisible;
+        return std::exchange(r.state, state) != state;
     });
 }
 
 void DesktopMirror::windowMinimized(HWND hwnd, bool minimized) {
     change(hwnd, true, [minimized](DesktopRecord& r) {
-        r.state = minimized ? r.state | kDesktopIconic : r.state & ~kDesktopIconic;
+        const std::uint32_t state =
+            minimized ? r.state | kDesktopIconic : r.state & ~kDesktopIconic;
+        return std::exchange(r.state, state) != state;
     });
 }
 
 void DesktopMirror::windowTitled(HWND hwnd, const std::string& title) {
-    change(hwnd, true, [&title](DesktopRecord& r) { r.title = title; });
+    change(hwnd, true, [&title](DesktopRecord& r) {
+        if (r.title == title)
+            return false;
+        r.title = title;
+        return true;
+    });
 }
 
-void DesktopMirror::change(HWND hwnd, bool now, const std::function<void(DesktopRecord&)>& edit) {
+void DesktopMirror::change(HWND hwnd, bool now, const std::function<bool(DesktopRecord&)>& edit) {
     {
         std::lock_guard lock(mutex_);
         auto it = windows_.find(hwnd);
         if (it == windows_.end())
             return;
         Window& w = it->second;
-        DesktopRecord before = w.record;
-        edit(w.record);
-        if (w.record.state == before.state && w.record.title == before.title)
+        if (!edit(w.record))
             return;
         lastChange_ = Clock::now();
         if (!now) {

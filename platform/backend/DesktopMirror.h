@@ -73,8 +73,9 @@ private:
     };
 
     DesktopMirror();
-    // Applies a change to a window's record and publishes it, at once or (now false) quietly.
-    void change(HWND hwnd, bool now, const std::function<void(DesktopRecord&)>& edit);
+    // Applies a change to a window's record (edit answers whether it changed anything) and
+    // publishes it, at once or (now false) quietly.
+    void change(HWND hwnd, bool now, const std::function<bool(DesktopRecord&)>& edit);
     void flush(HWND hwnd);
     // Has the publisher write a quiet change (queued in quiet_) by `due`; with mutex_ held.
     void schedule(Clock::time_point due);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <string_view>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
@@ -55,6 +56,26 @@ ssize_t receiveMessage(int fd, std::string& buffer) {
         return n;
     }
 }
+
+// Room for one message, kept from one message to the next, so that none is cleared for each.
+class Inbox {
+public:
+    // As receiveMessage; what arrived is bytes().
+    ssize_t receive(int fd) {
+        for (;;) {
+            ssize_t n = ::recv(fd, room_.data(), room_.size(), MSG_DONTWAIT | MSG_TRUNC);
+            if (n < 0 && errno == EINTR)
+                continue;
+            size_ = n < 0 ? 0 : std::min<std::size_t>(std::size_t(n), wire::kMaxMessage);
+            return n;
+        }
+    }
+    std::string_view bytes() const { return {room_.data(), size_}; }
+
+private:
+    std::string room_ = std::string(wire::kMaxMessage, '\0');
+    std::size_t size_ = 0;
+};
 
 bool sendMessage(int fd, const std::string& bytes, Clock::time_point deadline) {
     for (;;) {
@@ -103,21 +124,21 @@ public:
 
     void run() {
         for (;;) {
+            // While another thread reads the session, this one waits for it to give it back.
             const bool reading = reader_.load() == 0;
-            pollfd p[3] = {
-                {reading ? fd_ : -1, POLLIN, 0}, {stopFd_, POLLIN, 0}, {backFd_, POLLIN, 0}};
-            int n = ::poll(p, 3, -1);
+            pollfd p[2] = {{reading ? fd_ : backFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+            int n = ::poll(p, 2, -1);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 || (p[1].revents & POLLIN))
                 break;
-            if (p[2].revents & POLLIN) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] ssize_t r = ::read(backFd_, &count, sizeof count);
-                continue; // given back: read from the session again
-            }
             if (!p[0].revents)
                 continue;
+            if (!reading) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] ssize_t r = ::read(backFd_, &count, sizeof count);
+                continue;
+            }
             ssize_t size = receiveMessage(fd_, message_);
             if (size < 0 && errno == EAGAIN)
                 continue;
@@ -164,15 +185,16 @@ private:
     // On the thread that reads the session, when the session is readable.
     void readOnOwner() {
         std::lock_guard reading(readMutex_);
-        ssize_t size = receiveMessage(fd_, ownerMessage_);
+        ssize_t size = ownerInbox_.receive(fd_);
         if (size < 0 && (errno == EAGAIN || errno == EINTR))
             return;
         if (size <= 0) {
             giveBack(); // the session's own thread sees its end, and ends it
             return;
         }
-        std::string reply = std::size_t(size) > wire::kMaxMessage ? answer(RPC_E_INVALID_DATAPACKET)
-                                                                  : carryOut(ownerMessage_, false);
+        std::string reply = std::size_t(size) > wire::kMaxMessage
+                                ? answer(RPC_E_INVALID_DATAPACKET)
+                                : carryOut(ownerInbox_.bytes(), false);
         // Never blocks the thread: a client that does not read its answers loses the session.
         if (!reply.empty())
             sendFromOwner(reply);
@@ -237,7 +259,7 @@ private:
     // handing the answer back); what is answered here at once is a call that cannot run there.
     // Read by the session's own thread, the first call to an object also hands the reading of
     // the session to that object's thread.
-    std::string carryOut(const std::string& message, bool onSessionThread) {
+    std::string carryOut(std::string_view message, bool onSessionThread) {
         Op op{};
         HRESULT refusal = S_OK;
         DWORD thread = ownerOf(wire::Reader(message), op, refusal);
@@ -247,7 +269,7 @@ private:
         const bool handOver =
             onSessionThread && backFd_ >= 0 && reader_.compare_exchange_strong(none, thread);
         auto pending = std::make_shared<PendingCall>(shared_from_this(), handOver);
-        BOOL posted = postThreadAction(thread, [pending, message, thread] {
+        BOOL posted = postThreadAction(thread, [pending, message = std::string(message), thread] {
             ServerSession& session = *pending->session;
             pending->ran = true;
             if (pending->handsOver)
@@ -529,7 +551,7 @@ private:
     // a time: a thread that was given the session may still be reading as it gives it back).
     std::string message_;
     std::mutex readMutex_;
-    std::string ownerMessage_;
+    Inbox ownerInbox_;
     std::mutex mutex_;
     std::shared_ptr<DescriptorWatch> watch_; // while another thread reads
     bool stopped_ = false;
@@ -615,7 +637,6 @@ public:
             broken_ = true;
             return RPC_E_DISCONNECTED;
         }
-        std::string message;
         for (;;) {
             pollfd p{fd_, POLLIN, 0};
             // A server that is killed closes the session at once; one that hangs is watched.
@@ -623,7 +644,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n > 0) {
-                ssize_t size = receiveMessage(fd_, message);
+                ssize_t size = inbox_.receive(fd_);
                 if (size < 0 && errno == EAGAIN)
                     continue;
                 if (size <= 0 || std::size_t(size) > wire::kMaxMessage) {
@@ -641,6 +662,7 @@ public:
                 return RPC_E_TIMEOUT;
             }
         }
+        std::string_view message = inbox_.bytes();
         wire::Reader in(message);
         std::uint32_t magic = 0;
         std::int32_t hr = 0;
@@ -648,7 +670,7 @@ public:
             broken_ = true;
             return RPC_E_INVALID_DATAPACKET;
         }
-        values.assign(message, 8);
+        values.assign(message.substr(8));
         return hr;
     }
 
@@ -661,6 +683,7 @@ private:
     int fd_;
     std::mutex callMutex_;
     bool broken_ = false;
+    Inbox inbox_; // the answers, read under callMutex_
     std::mutex proxiesMutex_;
     std::unordered_map<std::uint64_t, Proxy*> proxies_;
 };

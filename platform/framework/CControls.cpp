@@ -1,5 +1,6 @@
 #include "platform/framework/CControls.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,13 +92,6 @@ constexpr UINT CbGetItemData = 0x0150;
 constexpr UINT CbSetItemData = 0x0151;
 constexpr UINT CbGetDroppedState = 0x0157;
 constexpr UINT CbFindStringExact = 0x0158;
-
-constexpr UINT SbmSetPos = 0x00E0;
-constexpr UINT SbmGetPos = 0x00E1;
-constexpr UINT SbmSetRange = 0x00E2;
-constexpr UINT SbmGetRange = 0x00E3;
-constexpr UINT SbmEnableArrows = 0x00E4;
-constexpr UINT SbmSetRangeRedraw = 0x00E6;
 
 constexpr UINT WmCut = 0x0300;
 constexpr UINT WmCopy = 0x0301;
@@ -454,24 +448,87 @@ BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT 
     return createControl(this, "ScrollBar", nullptr, dwStyle, rect, pParentWnd, nID);
 }
 int CScrollBar::GetScrollPos() const {
-    return int(sendTo(this, msg::SbmGetPos));
+    return ::GetScrollPos(m_hWnd, SB_CTL);
 }
 int CScrollBar::SetScrollPos(int nPos, BOOL bRedraw) {
-    return int(sendTo(this, msg::SbmSetPos, WPARAM(nPos), LPARAM(bRedraw)));
+    return ::SetScrollPos(m_hWnd, SB_CTL, nPos, bRedraw);
 }
 void CScrollBar::GetScrollRange(LPINT lpMinPos, LPINT lpMaxPos) const {
     int minPos = 0;
     int maxPos = 0;
-    sendTo(this, msg::SbmGetRange, WPARAM(&minPos), LPARAM(&maxPos));
+    ::GetScrollRange(m_hWnd, SB_CTL, &minPos, &maxPos);
     if (lpMinPos)
         *lpMinPos = minPos;
     if (lpMaxPos)
         *lpMaxPos = maxPos;
 }
 void CScrollBar::SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw) {
-    sendTo(this, bRedraw ? msg::SbmSetRangeRedraw : msg::SbmSetRange, WPARAM(nMinPos),
-           LPARAM(nMaxPos));
+    ::SetScrollRange(m_hWnd, SB_CTL, nMinPos, nMaxPos, bRedraw);
 }
 BOOL CScrollBar::EnableScrollBar(UINT nArrowFlags) {
-    return BOOL(sendTo(this, msg::SbmEnableArrows, WPARAM(nArrowFlags)));
+    return ::EnableScrollBar(m_hWnd, SB_CTL, nArrowFlags);
 }
+BOOL CScrollBar::SetScrollInfo(LPSCROLLINFO lpScrollInfo, BOOL bRedraw) {
+    if (!lpScrollInfo)
+        return FALSE;
+    lpScrollInfo->cbSize = sizeof(SCROLLINFO);
+    ::SetScrollInfo(m_hWnd, SB_CTL, lpScrollInfo, bRedraw);
+    return ::IsWindow(m_hWnd);
+}
+BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask) {
+    if (!lpScrollInfo)
+        return FALSE;
+    lpScrollInfo->cbSize = sizeof(SCROLLINFO);
+    lpScrollInfo->fMask = nMask;
+    return ::GetScrollInfo(m_hWnd, SB_CTL, lpScrollInfo);
+}
+int CScrollBar::GetScrollLimit() {
+    SCROLLINFO info{};
+    if (!GetScrollInfo(&info, SIF_RANGE | SIF_PAGE))
+        return 0;
+    int page = info.nPage > 0 ? int(info.nPage) - 1 : 0;
+    return info.nMax - page > info.nMin ? info.nMax - page : info.nMin;
+}
+void CScrollBar::ShowScrollBar(BOOL bShow) {
+    ::ShowScrollBar(m_hWnd, SB_CTL, bShow);
+}
+
+namespace afx::platform {
+namespace {
+// The temporary scroll bar objects of this thread. Their windows belong to nobody here, so the
+// objects let go of them before they are deleted.
+struct TemporaryScrollBars {
+    std::map<HWND, CScrollBar*> bars;
+    TemporaryScrollBars() = default;
+    TemporaryScrollBars(const TemporaryScrollBars&) = delete;
+    TemporaryScrollBars& operator=(const TemporaryScrollBars&) = delete;
+    ~TemporaryScrollBars() { clear(); }
+    void clear() {
+        auto gone = std::move(bars);
+        bars.clear();
+        for (auto& [hWnd, bar] : gone) {
+            bar->m_hWnd = nullptr;
+            delete bar;
+        }
+    }
+};
+thread_local TemporaryScrollBars temporaryScrollBars;
+} // namespace
+
+CScrollBar* scrollBarFromHandle(HWND hWnd) {
+    if (!hWnd)
+        return nullptr;
+    if (auto* bar = dynamic_cast<CScrollBar*>(CWnd::FromHandlePermanent(hWnd)))
+        return bar;
+    CScrollBar*& bar = temporaryScrollBars.bars[hWnd];
+    if (!bar) {
+        bar = new CScrollBar;
+        bar->m_hWnd = hWnd;
+    }
+    return bar;
+}
+
+void deleteTemporaryControls() {
+    temporaryScrollBars.clear();
+}
+} // namespace afx::platform

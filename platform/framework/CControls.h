@@ -172,4 +172,15 @@ public:
     void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
     // ESB_* flags.
     BOOL EnableScrollBar(UINT nArrowFlags = 0);
+    // Range, page, position and track position at once, as fMask says.
+    BOOL SetScrollInfo(LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL);
+    // The largest position the thumb can take: the maximum less the page plus one.
+    int GetScrollLimit();
+    void ShowScrollBar(BOOL bShow = TRUE);
 };
+
+namespace afx::platform {
+// Frees the temporary control objects of scrollBarFromHandle (at the thread's idle time).
+void deleteTemporaryControls();
+} // namespace afx::platform

@@ -37,6 +37,11 @@ public:
     CString GetFileTitle() const;
     // The folder of the chosen file or files.
     CString GetFolderPath() const;
+    // Whether the person asked to open the file read-only (OFN_READONLY on return).
+    BOOL GetReadOnlyPref() const { return (m_ofn.Flags & OFN_READONLY) ? TRUE : FALSE; }
+    // The structure DoModal passes, as the program may change it before DoModal.
+    OPENFILENAMEA& GetOFN() { return m_ofn; }
+    const OPENFILENAMEA& GetOFN() const { return m_ofn; }
     // Walks the chosen files: the first position (null when none was chosen), then each
     // whole path in turn; the position becomes null after the last.
     POSITION GetStartPosition() const;

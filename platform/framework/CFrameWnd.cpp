@@ -158,8 +158,8 @@ void afx::platform::sendIdleUpdates(CWnd* pMainWnd) {
 }
 
 CFrameWnd::CFrameWnd()
-    : m_nIdleFlags(0), m_bInRecalcLayout(FALSE), m_hMenuDefault(nullptr), m_hAccelTable(nullptr),
-      m_nIDHelp(0), m_bAutoMenuEnable(TRUE) {}
+    : m_nIdleFlags(0), m_bInRecalcLayout(FALSE), m_bMessageSet(FALSE), m_hMenuDefault(nullptr),
+      m_hAccelTable(nullptr), m_nIDHelp(0), m_bAutoMenuEnable(TRUE) {}
 
 CFrameWnd::~CFrameWnd() {
     // A default menu that no window holds (the window never came to be) is ours to destroy;
@@ -314,6 +314,8 @@ CWnd* CFrameWnd::GetMessageBar() {
 
 void CFrameWnd::SetMessageText(LPCTSTR lpszText) {
     CWnd* pBar = GetMessageBar();
+    if (pBar)
+        m_bMessageSet = TRUE;
     if (auto* pStatus = dynamic_cast<CStatusBar*>(pBar))
         pStatus->SetPaneText(0, lpszText != nullptr ? lpszText : "");
     else if (pBar)
@@ -393,6 +395,12 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
         RecalcLayout();
         if (!::IsWindow(hWnd))
             return 0;
+    }
+    if (!m_bMessageSet && GetMessageBar()) {
+        m_bMessageSet = TRUE; // looked for once: a program without the string keeps its bar
+        CString idle;
+        if (idle.LoadString(AFX_IDS_IDLEMESSAGE))
+            SetMessageText(idle);
     }
     // The bars among the children, each looked at again when its turn comes: an update may
     // close windows.

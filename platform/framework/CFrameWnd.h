@@ -81,6 +81,9 @@ public:
     enum IdleFlags { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
     UINT m_nIdleFlags;
     BOOL m_bInRecalcLayout; // a layout is under way; a nested request waits for it
+    // The message bar has been given a text; until then the first idle pass gives it the idle
+    // message (the string AFX_IDS_IDLEMESSAGE), when there is one.
+    BOOL m_bMessageSet;
 
     HMENU m_hMenuDefault;
     HACCEL m_hAccelTable;

@@ -3,6 +3,7 @@
 #include "platform/base/Errors.h"
 
 #include "platform/framework/AfxWndClass.h"
+#include "platform/framework/CControls.h"
 #include "platform/framework/CDC.h"
 #include "platform/framework/CMenu.h"
 #include "platform/framework/CRgn.h"
@@ -56,6 +57,7 @@ FrameworkThreadState::~FrameworkThreadState() {
 }
 
 void deleteTemporaryObjects() {
+    deleteTemporaryControls();
     CWnd::DeleteTempMap();
     CMenu::DeleteTempMap();
     CDC::DeleteTempMap();
@@ -428,6 +430,15 @@ void CWnd::OnTimer(UINT_PTR) {
 }
 void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
     Default();
+}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
+    Default();
+}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
+    Default();
+}
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
+    return reinterpret_cast<HBRUSH>(Default());
 }
 void CWnd::OnMove(int, int) {
     Default();

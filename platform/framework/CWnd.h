@@ -11,6 +11,7 @@
 class CMenu;
 class CRgn;
 class CDataExchange;
+class CScrollBar;
 struct CCreateContext;
 
 class CWnd : public CCmdTarget {
@@ -202,6 +203,11 @@ public:
     void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnSysChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    // A scroll request from a scroll bar control (pScrollBar) or the window's own bar (null).
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    // The brush a child control paints its background with; null for the default.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
     WNDPROC* GetSuperWndProcAddr();
     WNDPROC m_pfnSuper; // the procedure of a subclassed window's class

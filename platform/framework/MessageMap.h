@@ -20,6 +20,7 @@ class CCmdUI;
 class CWnd;
 class CDC;
 class CMenu;
+class CScrollBar;
 struct tagCREATESTRUCTA;
 
 // Command notification codes of OnCmdMsg.
@@ -47,6 +48,9 @@ class MsgMapIndex; // built on first use of a map, below
 CWnd* wndFromHandle(HWND hWnd);
 CDC* dcFromHandle(HDC hDC);
 CMenu* menuFromHandle(HMENU hMenu);
+// The scroll bar control's object: its own when bound to a CScrollBar, else a temporary one
+// freed at the thread's next idle time. Null for a window's own bar (a null handle).
+CScrollBar* scrollBarFromHandle(HWND hWnd);
 
 template <class T> using Exact = std::type_identity_t<T>;
 
@@ -135,6 +139,19 @@ template <class T>
 void callCaptureChanged(CCmdTarget* t, Exact<void (T::*)(CWnd*)> pmf, MsgCall& c) {
     (static_cast<T*>(t)->*pmf)(wndFromHandle(reinterpret_cast<HWND>(c.lParam)));
     c.result = 0;
+}
+template <class T>
+void callScroll(CCmdTarget* t, Exact<void (T::*)(UINT, UINT, CScrollBar*)> pmf, MsgCall& c) {
+    (static_cast<T*>(t)->*pmf)(UINT(LOWORD(c.wParam)), UINT(HIWORD(c.wParam)),
+                               scrollBarFromHandle(reinterpret_cast<HWND>(c.lParam)));
+    c.result = 0;
+}
+// The WM_CTLCOLOR* messages in one handler; nCtlColor is the CTLCOLOR_* of the message.
+template <class T>
+void callCtlColor(CCmdTarget* t, Exact<HBRUSH (T::*)(CDC*, CWnd*, UINT)> pmf, MsgCall& c) {
+    c.result = LRESULT((static_cast<T*>(t)->*pmf)(dcFromHandle(reinterpret_cast<HDC>(c.wParam)),
+                                                  wndFromHandle(reinterpret_cast<HWND>(c.lParam)),
+                                                  c.message - 0x0132 /* WM_CTLCOLORMSGBOX */));
 }
 template <class T>
 void callInitMenuPopup(CCmdTarget* t, Exact<void (T::*)(CMenu*, UINT, BOOL)> pmf, MsgCall& c) {
@@ -346,6 +363,25 @@ protected:                                                                      
 #define ON_WM_MBUTTONDBLCLK() AFX_WM_ENTRY(0x0209, callMouse, OnMButtonDblClk)
 #define ON_WM_MOUSEWHEEL() AFX_WM_ENTRY(0x020A, callMouseWheel, OnMouseWheel)
 #define ON_WM_CAPTURECHANGED() AFX_WM_ENTRY(0x0215, callCaptureChanged, OnCaptureChanged)
+#define ON_WM_HSCROLL() AFX_WM_ENTRY(0x0114, callScroll, OnHScroll)
+#define ON_WM_VSCROLL() AFX_WM_ENTRY(0x0115, callScroll, OnVScroll)
+#define ON_WM_CTLCOLOR()                                                                           \
+    AFX_WM_ENTRY(0x0132, callCtlColor, OnCtlColor)                                                 \
+    AFX_WM_ENTRY(0x0133, callCtlColor, OnCtlColor)                                                 \
+    AFX_WM_ENTRY(0x0134, callCtlColor, OnCtlColor)                                                 \
+    AFX_WM_ENTRY(0x0135, callCtlColor, OnCtlColor)                                                 \
+    AFX_WM_ENTRY(0x0136, callCtlColor, OnCtlColor)                                                 \
+    AFX_WM_ENTRY(0x0137, callCtlColor, OnCtlColor)                                                 \
+    AFX_WM_ENTRY(0x0138, callCtlColor, OnCtlColor)
+#ifndef CTLCOLOR_MSGBOX
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+#endif
 #define ON_WM_INITMENUPOPUP() AFX_WM_ENTRY(0x0117, callInitMenuPopup, OnInitMenuPopup)
 #define ON_WM_ENTERMENULOOP() AFX_WM_ENTRY(0x0211, callBool, OnEnterMenuLoop)
 #define ON_WM_EXITMENULOOP() AFX_WM_ENTRY(0x0212, callBool, OnExitMenuLoop)

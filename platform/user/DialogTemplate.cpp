@@ -1,6 +1,8 @@
 // Reading a kept DIALOG or DIALOGEX statement: each control statement's class and default
 // styles, and the style names a script without the platform's headers leaves as words.
 #include "platform/user/Dialog.h"
+#include "platform/user/Progress.h"
+#include "platform/user/StatusBar.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -121,6 +123,15 @@ const Named kNames[] = {
     AFX_NAMED(CBS_NOINTEGRALHEIGHT),
     AFX_NAMED(SBS_HORZ),
     AFX_NAMED(SBS_VERT),
+    AFX_NAMED(PBS_SMOOTH),
+    AFX_NAMED(PBS_VERTICAL),
+    AFX_NAMED(SBARS_SIZEGRIP),
+    AFX_NAMED(CCS_TOP),
+    AFX_NAMED(CCS_NOMOVEY),
+    AFX_NAMED(CCS_BOTTOM),
+    AFX_NAMED(CCS_NORESIZE),
+    AFX_NAMED(CCS_NOPARENTALIGN),
+    AFX_NAMED(CCS_NODIVIDER),
     AFX_NAMED(IDC_STATIC),
     AFX_NAMED(IDOK),
     AFX_NAMED(IDCANCEL),

@@ -38,6 +38,7 @@ struct Line {
     std::size_t start = 0;
     std::size_t end = 0;
     std::size_t next = 0;
+    int width = 0; // of what is drawn, in pixels
 };
 
 struct EditState {
@@ -64,6 +65,7 @@ struct EditState {
     int laidWidth = -2;
     LONG laidStyle = 0;
     HFONT laidFont = nullptr;
+    char laidPassword = 0;
     std::vector<Line> lines;
 };
 
@@ -209,7 +211,12 @@ std::vector<std::size_t> boundaries(const std::string& s, std::size_t from, std:
 // where it can and inside a word that is wider than the line by itself.
 void wrap(const Measure& m, const std::string& s, std::size_t from, std::size_t to, int width,
           std::size_t next, std::vector<Line>& out) {
-    while (width > 0 && m.width(s, from, to) > width) {
+    for (;;) {
+        int whole = m.width(s, from, to);
+        if (width <= 0 || whole <= width) {
+            out.push_back({from, to, next, whole});
+            return;
+        }
         std::vector<std::size_t> b = boundaries(s, from, to);
         // The longest run that fits, at least one character.
         std::size_t lo = 1, hi = b.size() - 1;
@@ -231,30 +238,79 @@ void wrap(const Measure& m, const std::string& s, std::size_t from, std::size_t 
             if (word > from)
                 cut = word;
         }
-        if (cut >= to)
-            break;
-        out.push_back({from, cut, cut});
+        if (cut >= to) {
+            out.push_back({from, to, next, whole});
+            return;
+        }
+        out.push_back({from, cut, cut, m.width(s, from, cut)});
         from = cut;
     }
-    out.push_back({from, to, next});
 }
 
-std::vector<Line> layOut(const Measure& m, const std::string& text, bool multi, int wrapWidth) {
-    std::vector<Line> lines;
-    if (!multi) {
-        lines.push_back({0, text.size(), text.size()});
-        return lines;
-    }
-    std::size_t start = 0;
+// Lays out the paragraphs from start (a paragraph's start) until one begins at or after stop.
+void layOutFrom(const Measure& m, const std::string& text, std::size_t start, std::size_t stop,
+                int wrapWidth, std::vector<Line>& lines) {
     for (;;) {
         std::size_t end = start;
         while (end < text.size() && !lineBreakAt(text, end))
             ++end;
         std::size_t next = end + breakLength(text, end);
         wrap(m, text, start, end, wrapWidth, next, lines);
-        if (end >= text.size())
-            break;
+        if (end >= text.size() || next >= stop)
+            return;
         start = next;
+    }
+}
+
+std::vector<Line> layOut(const Measure& m, const std::string& text, bool multi, int wrapWidth) {
+    std::vector<Line> lines;
+    if (!multi) {
+        lines.push_back({0, text.size(), text.size(), m.width(text, 0, text.size())});
+        return lines;
+    }
+    layOutFrom(m, text, 0, std::string::npos, wrapWidth, lines);
+    return lines;
+}
+
+// After an edit, lays out again only the paragraphs the change touched: the lines before them
+// stay, and those after them move by the change in length.
+std::vector<Line> layOutChange(const Measure& m, const std::vector<Line>& old,
+                               const std::string& before, const std::string& text, int wrapWidth) {
+    std::size_t prefix = 0;
+    std::size_t most = std::min(before.size(), text.size());
+    while (prefix < most && before[prefix] == text[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < most - prefix &&
+           before[before.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+        ++suffix;
+    auto lineOf = [&](std::size_t pos) {
+        auto it = std::upper_bound(old.begin(), old.end(), pos,
+                                   [](std::size_t p, const Line& line) { return p < line.start; });
+        return std::size_t(std::max<std::ptrdiff_t>(0, (it - old.begin()) - 1));
+    };
+    // From the start of the paragraph before the change (a line break just before it may join
+    // the change), to the end of the paragraph where the change ends.
+    std::size_t first = lineOf(prefix > 0 ? prefix - 1 : 0);
+    while (first > 0 && old[first - 1].next == old[first - 1].end)
+        --first;
+    std::size_t last = lineOf(before.size() - suffix);
+    while (last + 1 < old.size() && old[last].next == old[last].end)
+        ++last;
+    std::vector<Line> lines(old.begin(), old.begin() + std::ptrdiff_t(first));
+    auto delta = std::ptrdiff_t(text.size()) - std::ptrdiff_t(before.size());
+    bool toEnd = last + 1 >= old.size();
+    std::size_t stop =
+        toEnd ? std::string::npos : std::size_t(std::ptrdiff_t(old[last].next) + delta);
+    layOutFrom(m, text, old[first].start, stop, wrapWidth, lines);
+    if (!toEnd && lines.back().next != stop)
+        return layOut(m, text, true, wrapWidth); // the change reached further: all of it again
+    for (std::size_t i = last + 1; i < old.size(); ++i) {
+        Line moved = old[i];
+        moved.start = std::size_t(std::ptrdiff_t(moved.start) + delta);
+        moved.end = std::size_t(std::ptrdiff_t(moved.end) + delta);
+        moved.next = std::size_t(std::ptrdiff_t(moved.next) + delta);
+        lines.push_back(moved);
     }
     return lines;
 }
@@ -294,9 +350,17 @@ public:
                 drawn += state->password;
         }
         int width = wraps() ? area.right - area.left : -1;
-        if (state->laidText != text || state->laidWidth != width || state->laidStyle != style ||
-            state->laidFont != state->font || state->lines.empty()) {
-            state->lines = layOut(*measure_, text, multi, width);
+        bool sameShape = state->laidWidth == width && state->laidStyle == style &&
+                         state->laidFont == state->font && state->laidPassword == state->password &&
+                         !state->lines.empty();
+        if (!sameShape || state->laidText != text) {
+            if (sameShape && multi)
+                state->lines = layOutChange(*measure_, state->lines, state->laidText, text, width);
+            else
+                state->lines = layOut(*measure_, text, multi, width);
+            if (masked)
+                state->lines[0].width = measure_->width(drawn, 0, drawn.size());
+            state->laidPassword = state->password;
             state->laidText = text;
             state->laidWidth = width;
             state->laidStyle = style;
@@ -305,7 +369,9 @@ public:
     }
 
     bool wraps() const { return multi && !(style & (ES_AUTOHSCROLL | WS_HSCROLL)); }
-    bool scrollsAcross() const { return !wraps() && (!multi ? (style & ES_AUTOHSCROLL) : true); }
+    bool scrollsAcross() const {
+        return !wraps() && (multi || (style & (ES_AUTOHSCROLL | WS_HSCROLL)));
+    }
     const std::vector<Line>& lines() const { return state->lines; }
     int lineCount() const { return int(state->lines.size()); }
     int lineHeight() const { return measure_->height(); }
@@ -371,19 +437,41 @@ public:
         int row = y >= area.top ? (y - area.top) / lineHeight() : -1;
         return std::clamp(state->firstLine + row, 0, std::max(0, lineCount() - 1));
     }
-    std::size_t positionAt(POINT p) const {
-        return hit(lineAt(p.y), p.x - area.left + state->xOffset);
+    std::size_t positionAt(POINT p) const { return hitAt(lineAt(p.y), p.x); }
+    // The position of a line nearest to a point of the client area across it.
+    std::size_t hitAt(int line, int clientX) const {
+        return hit(line, clientX - int(area.left) - lineLeft(line) + state->xOffset);
     }
     POINT pointOf(std::size_t pos) const {
         int line = lineOf(pos);
-        return POINT{area.left + xOf(pos) - state->xOffset,
+        return POINT{area.left + lineLeft(line) + xOf(pos) - state->xOffset,
                      area.top + (line - state->firstLine) * lineHeight()};
+    }
+
+    // Where a line starts across the text area: ES_CENTER and ES_RIGHT place a line that fits.
+    int lineLeft(int line) const {
+        LONG align = style & LONG(ES_CENTER | ES_RIGHT);
+        if (!align || line < 0 || line >= lineCount())
+            return 0;
+        const Line& l = lines()[std::size_t(line)];
+        int room = int(area.right - area.left) - l.width;
+        if (room <= 0)
+            return 0;
+        return align == ES_RIGHT ? room - 1 : room / 2; // the caret after the end stays inside
+    }
+
+    // The furthest the text scrolls to the left: the end of the widest line and the caret after
+    // it at the right edge.
+    int lastOffset() const {
+        if (!scrollsAcross())
+            return 0;
+        return std::max(0, widestLine() + 2 - int(area.right - area.left));
     }
 
     int widestLine() const {
         int widest = 0;
         for (const auto& line : lines())
-            widest = std::max(widest, width(line.start, line.end));
+            widest = std::max(widest, line.width);
         return widest;
     }
 
@@ -417,8 +505,9 @@ void updateScrollBars(const Editor& e) {
     }
     if (e.style & WS_HSCROLL) {
         int page = std::max<int>(1, e.area.right - e.area.left);
+        // The range ends one pixel past the widest line, where the caret after it is drawn.
         SCROLLINFO si{sizeof si,  SIF_ALL | SIF_DISABLENOSCROLL,
-                      0,          e.widestLine(),
+                      0,          e.widestLine() + 1,
                       UINT(page), e.state->xOffset,
                       0};
         SetScrollInfo(e.hwnd, SB_HORZ, &si, TRUE);
@@ -429,8 +518,7 @@ void updateScrollBars(const Editor& e) {
 bool scrollTo(const Editor& e, int firstLine, int xOffset) {
     auto& s = *e.state;
     firstLine = e.multi ? std::clamp(firstLine, 0, e.lastFirstLine()) : 0;
-    int widest = e.scrollsAcross() ? e.widestLine() : 0;
-    xOffset = std::clamp(xOffset, 0, std::max(0, widest));
+    xOffset = std::clamp(xOffset, 0, e.lastOffset());
     if (firstLine == s.firstLine && xOffset == s.xOffset)
         return false;
     s.firstLine = firstLine;
@@ -507,8 +595,8 @@ template <typename Fits> std::size_t longestFitting(const std::string& insert, F
 enum class Source { User, Typed, Program, ProgramNoUndo };
 
 // Replaces the selection. What the user types or pastes meets the styles and the limits: the
-// text limit, and without ES_AUTOHSCROLL (one line) or ES_AUTOVSCROLL (several) the room the
-// control has; a program's text meets the limit only.
+// text limit, and without ES_AUTOHSCROLL (one line) or ES_AUTOVSCROLL (several; a scroll bar
+// counts as either) the room the control has; a program's text meets the limit only.
 bool replaceSelection(Editor& e, std::string insert, Source source) {
     auto& s = *e.state;
     bool user = source == Source::User || source == Source::Typed;
@@ -539,7 +627,7 @@ bool replaceSelection(Editor& e, std::string insert, Source source) {
             return t;
         };
         std::size_t keep = insert.size();
-        if (!e.multi && !(e.style & ES_AUTOHSCROLL)) {
+        if (!e.multi && !(e.style & (ES_AUTOHSCROLL | WS_HSCROLL))) {
             int room = int(e.area.right - e.area.left);
             int before = e.width(0, e.text.size());
             Measure m(e.hwnd, s.font);
@@ -551,7 +639,7 @@ bool replaceSelection(Editor& e, std::string insert, Source source) {
                 int w = m.width(shown, 0, shown.size());
                 return w <= room || w <= before;
             });
-        } else if (e.multi && !(e.style & ES_AUTOVSCROLL)) {
+        } else if (e.multi && !(e.style & (ES_AUTOVSCROLL | WS_VSCROLL))) {
             int most = std::max(e.visibleLines(), e.lineCount());
             Measure m(e.hwnd, s.font);
             int wrapWidth = e.wraps() ? int(e.area.right - e.area.left) : -1;
@@ -741,7 +829,7 @@ void paint(HWND hwnd, HDC dc) {
     int last = std::min(e.lineCount(), s.firstLine + e.visibleLines() + 1);
     for (int i = s.firstLine; i < last; ++i) {
         const Line& line = e.lines()[std::size_t(i)];
-        int x = int(e.area.left) - s.xOffset;
+        int x = int(e.area.left) + e.lineLeft(i) - s.xOffset;
         int y = int(e.area.top) + (i - s.firstLine) * h;
         std::size_t a = e.drawnOffset(line.start), b = e.drawnOffset(line.end);
         SetTextColor(dc, ink);
@@ -892,8 +980,8 @@ void typed(HWND hwnd, WPARAM ch) {
         replaceSelection(e, "\t", Source::Typed);
         return;
     }
-    if (ch < 0x20 || ch > 0xFF)
-        return;
+    if (ch < 0x20 || ch == 0x7F || ch > 0xFF)
+        return; // control characters (0x7F is Ctrl+Backspace) are not text
     // ES_NUMBER takes digits only; the bytes of other characters are refused too.
     if ((e.style & ES_NUMBER) && !std::isdigit(int(ch)))
         return;
@@ -957,7 +1045,7 @@ bool scrollRequest(Editor& e, bool vertical, int code) {
         x = 0;
         break;
     case SB_RIGHT:
-        x = e.widestLine();
+        x = e.lastOffset();
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
@@ -1159,8 +1247,12 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Editor e(hwnd);
         if (!e.multi)
             return FALSE;
-        scrollTo(e, e.state->firstLine + int(lParam),
-                 e.state->xOffset + int(INT_PTR(wParam)) * e.averageWidth());
+        // Kept in range before it is added, so no count a program gives can overflow.
+        auto lines = (long long)std::clamp<LPARAM>(lParam, -e.lineCount(), e.lineCount());
+        auto across = (long long)std::clamp<INT_PTR>(INT_PTR(wParam), -0x10000, 0x10000);
+        scrollTo(e, int(e.state->firstLine + lines),
+                 int(std::clamp<long long>(e.state->xOffset + across * e.averageWidth(), 0,
+                                           0x7FFFFFFF)));
         return TRUE;
     }
     case EM_SCROLLCARET:
@@ -1252,7 +1344,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             int first = e.state->firstLine;
             int line = p.y < e.area.top ? first - 1 : e.lineAt(p.y);
             line = std::clamp(line, 0, e.lineCount() - 1);
-            moveCaret(e, e.hit(line, p.x - e.area.left + e.state->xOffset), true);
+            moveCaret(e, e.hitAt(line, p.x), true);
         }
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "platform/user/Window.h"
 #include "platform/user/WindowHooks.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -102,6 +103,72 @@ struct WindowClass {
     int windows = 0;
 };
 
+// A parent's children in Z order, front to back, kept back to front underneath: a new child
+// goes in front and children are destroyed from the front, so both touch only the end of the
+// vector, whatever the number of children. Reads like a vector of handles, front to back.
+class ChildOrder {
+public:
+    using const_iterator = std::vector<HWND>::const_reverse_iterator;
+    using const_reverse_iterator = std::vector<HWND>::const_iterator;
+
+    const_iterator begin() const { return backToFront_.rbegin(); }
+    const_iterator end() const { return backToFront_.rend(); }
+    const_reverse_iterator rbegin() const { return backToFront_.begin(); }
+    const_reverse_iterator rend() const { return backToFront_.end(); }
+    std::size_t size() const { return backToFront_.size(); }
+    bool empty() const { return backToFront_.empty(); }
+    // The i-th from the front.
+    HWND operator[](std::size_t i) const { return backToFront_[backToFront_.size() - 1 - i]; }
+    HWND front() const { return empty() ? nullptr : backToFront_.back(); }
+    HWND back() const { return empty() ? nullptr : backToFront_.front(); }
+    operator std::vector<HWND>() const { return {begin(), end()}; }
+
+    HWND next(HWND hwnd) const {
+        auto it = find(hwnd);
+        return it == backToFront_.rend() || std::next(it) == backToFront_.rend() ? nullptr
+                                                                                 : *std::next(it);
+    }
+    HWND previous(HWND hwnd) const {
+        auto it = find(hwnd);
+        return it == backToFront_.rend() || it == backToFront_.rbegin() ? nullptr : *std::prev(it);
+    }
+
+    // A window that is in no list yet.
+    void addFront(HWND hwnd) { backToFront_.push_back(hwnd); }
+    void pushFront(HWND hwnd) {
+        erase(hwnd);
+        backToFront_.push_back(hwnd);
+    }
+    void pushBack(HWND hwnd) {
+        erase(hwnd);
+        backToFront_.insert(backToFront_.begin(), hwnd);
+    }
+    // False (and nothing moved) when `after` is not in the list.
+    bool insertAfter(HWND after, HWND hwnd) {
+        if (after == hwnd)
+            return find(hwnd) != backToFront_.rend();
+        if (find(after) == backToFront_.rend())
+            return false;
+        erase(hwnd);
+        // Behind `after` is before it underneath.
+        backToFront_.insert(std::prev(find(after).base()), hwnd);
+        return true;
+    }
+    void erase(HWND hwnd) {
+        auto it = find(hwnd);
+        if (it != backToFront_.rend())
+            backToFront_.erase(std::prev(it.base()));
+    }
+
+private:
+    // Searched from the front, where the windows most often looked for are.
+    std::vector<HWND>::const_reverse_iterator find(HWND hwnd) const {
+        return std::find(backToFront_.rbegin(), backToFront_.rend(), hwnd);
+    }
+
+    std::vector<HWND> backToFront_;
+};
+
 struct WindowObject {
     HWND hwnd = nullptr;
     std::shared_ptr<ThreadQueue> queue;
@@ -123,8 +190,8 @@ struct WindowObject {
     bool internalPaint = false;
     bool destroying = false;
     HWND lastActivePopup = nullptr;
-    std::vector<HWND> children; // front to back
-    std::vector<HWND> owned;    // the top-level windows this one owns, newest first
+    ChildOrder children;     // front to back
+    std::vector<HWND> owned; // the top-level windows this one owns, newest first
 
     bool needsPaint() const { return internalPaint || !update.empty(); }
 };

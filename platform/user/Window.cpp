@@ -66,47 +66,6 @@ void eraseHandle(std::vector<HWND>& list, HWND hwnd) {
     list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
 }
 
-// The two kinds of sibling list: the top-level windows' order, and a parent's children (a
-// vector: a parent's own, as long as its children are many).
-void putFront(WindowOrder& list, HWND hwnd) {
-    list.pushFront(hwnd);
-}
-void putFront(std::vector<HWND>& list, HWND hwnd) {
-    eraseHandle(list, hwnd);
-    list.insert(list.begin(), hwnd);
-}
-void putBack(WindowOrder& list, HWND hwnd) {
-    list.pushBack(hwnd);
-}
-void putBack(std::vector<HWND>& list, HWND hwnd) {
-    eraseHandle(list, hwnd);
-    list.push_back(hwnd);
-}
-bool putAfter(WindowOrder& list, HWND after, HWND hwnd) {
-    return list.insertAfter(after, hwnd);
-}
-bool putAfter(std::vector<HWND>& list, HWND after, HWND hwnd) {
-    if (std::find(list.begin(), list.end(), after) == list.end())
-        return false;
-    eraseHandle(list, hwnd);
-    list.insert(std::find(list.begin(), list.end(), after) + 1, hwnd);
-    return true;
-}
-HWND nextIn(const WindowOrder& list, HWND hwnd) {
-    return list.next(hwnd);
-}
-HWND nextIn(const std::vector<HWND>& list, HWND hwnd) {
-    auto at = std::find(list.begin(), list.end(), hwnd);
-    return (at == list.end() || at + 1 == list.end()) ? nullptr : *(at + 1);
-}
-HWND previousIn(const WindowOrder& list, HWND hwnd) {
-    return list.previous(hwnd);
-}
-HWND previousIn(const std::vector<HWND>& list, HWND hwnd) {
-    auto at = std::find(list.begin(), list.end(), hwnd);
-    return (at == list.end() || at == list.begin()) ? nullptr : *(at - 1);
-}
-
 // Under the lock: calls visit with the sibling list a window is ordered in; false when it has
 // none (a child whose parent is gone).
 template <class Visit> bool withSiblingsLocked(const WindowObject& w, Visit&& visit) {
@@ -122,7 +81,7 @@ template <class Visit> bool withSiblingsLocked(const WindowObject& w, Visit&& vi
 }
 
 void raiseLocked(WindowObject& w) {
-    withSiblingsLocked(w, [&](auto& siblings) { putFront(siblings, w.hwnd); });
+    withSiblingsLocked(w, [&](auto& siblings) { siblings.pushFront(w.hwnd); });
 }
 
 // Frees a window's handle and everything that hangs off it, once its messages are done.
@@ -143,7 +102,7 @@ void freeWindow(HWND hwnd) {
         topLevelOrder().erase(hwnd);
         if (w->parent)
             if (auto parent = windowTable().find(w->parent))
-                eraseHandle(parent->children, hwnd);
+                parent->children.erase(hwnd);
         if (w->queue->active == hwnd)
             w->queue->active = nullptr;
         if (w->queue->focus == hwnd)
@@ -550,7 +509,11 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         hwnd = windowTable().insert<HWND>(w, w->queue.get());
         w->hwnd = hwnd;
         ++w->cls->windows;
-        raiseLocked(*w);
+        // In front of its siblings.
+        if (isTopLevel(*w))
+            topLevelOrder().pushFront(hwnd);
+        else if (auto parent = windowTable().find(w->parent))
+            parent->children.addFront(hwnd);
         if (w->owner)
             if (auto owner = windowTable().find(w->owner))
                 owner->owned.insert(owner->owned.begin(), hwnd);
@@ -628,13 +591,16 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     }
     for (HWND owned : ownedWindows(hWnd))
         DestroyWindow(owned);
-    bool wasActive;
+    bool wasActive, wasVisible;
     {
         std::lock_guard lock(userLock());
         wasActive = w->queue->active == hWnd;
+        wasVisible = (w->style & WS_VISIBLE) != 0;
         w->style &= ~DWORD(WS_VISIBLE);
     }
-    backend().showWindow(hWnd, false);
+    // The backend has a hidden window as hidden already.
+    if (wasVisible)
+        backend().showWindow(hWnd, false);
     if (wasActive)
         activateWindow(nextActivationCandidate(hWnd));
     sendDestroyTree(hWnd);
@@ -830,11 +796,11 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
             withSiblingsLocked(*w, [&](auto& siblings) {
                 if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST ||
                     hWndInsertAfter == HWND_NOTOPMOST)
-                    putFront(siblings, hWnd);
+                    siblings.pushFront(hWnd);
                 else if (hWndInsertAfter == HWND_BOTTOM)
-                    putBack(siblings, hWnd);
+                    siblings.pushBack(hWnd);
                 else
-                    placed = putAfter(siblings, hWndInsertAfter, hWnd);
+                    placed = siblings.insertAfter(hWndInsertAfter, hWnd);
             });
             if (!placed) {
                 SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -1079,10 +1045,10 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
             found = siblings.back();
             break;
         case GW_HWNDNEXT:
-            found = nextIn(siblings, hWnd);
+            found = siblings.next(hWnd);
             break;
         case GW_HWNDPREV:
-            found = previousIn(siblings, hWnd);
+            found = siblings.previous(hWnd);
             break;
         default: // GW_ENABLEDPOPUP
             for (HWND h : siblings)
@@ -1173,16 +1139,20 @@ BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
     return SendMessageA(hWnd, WM_SETTEXT, 0, LPARAM(lpString)) ? TRUE : FALSE;
 }
 
+// A window of this process is asked (WM_GETTEXT, WM_GETTEXTLENGTH), so a control that keeps its
+// text elsewhere answers with what it shows; a window of another process is read from its record.
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
     if (ForeignWindows::isForeignHandle(hWnd))
         return ForeignWindows::getText(hWnd, lpString, nMaxCount);
-    auto w = findWindow(hWnd);
-    if (!w || !lpString || nMaxCount <= 0)
+    if (!lpString || nMaxCount <= 0)
         return 0;
-    // Read directly, as Win32 does for windows of other threads, so a hung owner cannot block.
-    std::lock_guard lock(userLock());
-    std::size_t n = std::min<std::size_t>(w->title.size(), std::size_t(nMaxCount) - 1);
-    std::memcpy(lpString, w->title.data(), n);
+    lpString[0] = '\0';
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    auto n = SendMessageA(hWnd, WM_GETTEXT, WPARAM(nMaxCount), LPARAM(lpString));
+    n = std::clamp<LRESULT>(n, 0, nMaxCount - 1); // whatever the procedure answered
     lpString[n] = '\0';
     return int(n);
 }
@@ -1190,11 +1160,11 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
 int WINAPI GetWindowTextLengthA(HWND hWnd) {
     if (ForeignWindows::isForeignHandle(hWnd))
         return ForeignWindows::textLength(hWnd);
-    auto w = findWindow(hWnd);
-    if (!w)
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
-    std::lock_guard lock(userLock());
-    return int(w->title.size());
+    }
+    return int(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {

@@ -32,6 +32,9 @@ for expected in \
   "remote client: the first frame comes back as the same object" \
   "the automation client ended with status 0" \
   "error: opening .* failed with code" \
+  "options: the greeting reads \"Hello, Ada!\"" \
+  "options: refused (\"Enter an integer between 1 and 100.\"); the dialog stays open with the focus on the count" \
+  "options: saved; read back name \"Ada\", worker counts to 5, not traced, speed 2, priority Below normal" \
   "minimized" \
   "second copy ended with status" \
   "Log Date:" \

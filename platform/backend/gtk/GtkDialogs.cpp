@@ -2,6 +2,8 @@
 
 #include "platform/user/DisplayInput.h"
 
+#include <gtk/gtk.h>
+
 #include <cmath>
 #include <string>
 #include <vector>

@@ -9,11 +9,14 @@
 
 #include "platform/backend/Backend.h"
 
-#include <gtk/gtk.h>
-
 #include <memory>
 #include <mutex>
 #include <vector>
+
+// GTK's types, by the names its headers give them, so that this header needs none of GTK's.
+typedef struct _GObject GObject;
+typedef struct _GtkWindow GtkWindow;
+typedef struct _GtkFileFilter GtkFileFilter;
 
 namespace afx::platform::gtk {
 

@@ -12,6 +12,64 @@ namespace {
 
 namespace input = afx::platform::input;
 
+constexpr UINT kHostDialog = 7301;
+
+// A dialog the program opens a file dialog from.
+AFX_RESOURCES(r) {
+    using afx::platform::ResourceStatement;
+    using afx::platform::ResourceValue;
+    ResourceStatement host;
+    host.keyword = "DIALOG";
+    for (DWORD n : {0u, 0u, 120u, 60u})
+        host.arguments.push_back(ResourceValue{ResourceValue::Kind::Number, n, {}});
+    ResourceStatement style;
+    style.keyword = "STYLE";
+    style.arguments.push_back(ResourceValue{ResourceValue::Kind::Word, 0, "WS_POPUP | WS_CAPTION"});
+    host.options.push_back(style);
+    r.statement(RT_DIALOG, kHostDialog, std::move(host));
+}
+
+// Opens a file dialog once it is up, and notes who is enabled while that one runs.
+class HostDialog : public CDialog {
+public:
+    explicit HostDialog(CWnd* parent) : CDialog(kHostDialog, parent) {}
+    std::string answerWith;
+    HWND fileDialogOwner = nullptr;
+    HWND hostWindow = nullptr;
+    INT_PTR fileDialogResult = -1;
+    bool hostEnabledMeanwhile = true;
+    bool parentEnabledMeanwhile = true;
+
+protected:
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        PostMessage(WM_APP + 1);
+        return TRUE;
+    }
+    LRESULT OnPick(WPARAM, LPARAM) {
+        PostMessage(WM_APP + 2);
+        hostWindow = m_hWnd;
+        // Given the frame, which this dialog has disabled: the dialog above it is the owner.
+        CFileDialog open(TRUE, nullptr, nullptr, OFN_NOCHANGEDIR, nullptr, m_pParentWnd);
+        input::answerFileDialog(answerWith);
+        fileDialogResult = open.DoModal();
+        fileDialogOwner = open.m_ofn.hwndOwner;
+        EndDialog(IDOK);
+        return 0;
+    }
+    LRESULT OnLook(WPARAM, LPARAM) {
+        hostEnabledMeanwhile = IsWindowEnabled() != FALSE;
+        parentEnabledMeanwhile = m_pParentWnd->IsWindowEnabled() != FALSE;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(HostDialog, CDialog)
+ON_MESSAGE(WM_APP + 1, OnPick)
+ON_MESSAGE(WM_APP + 2, OnLook)
+END_MESSAGE_MAP()
+
 afx::platform::HeadlessBackend& headless() {
     return dynamic_cast<afx::platform::HeadlessBackend&>(afx::platform::backend());
 }
@@ -112,6 +170,19 @@ TEST_F(CommonDialogClasses, TheFileDialogReadsTheFrameworksFilterAndTellsTheName
     EXPECT_EQ(std::string(open.GetFolderPath()), "/notes");
 }
 
+TEST_F(CommonDialogClasses, AFileDialogOpenedFromAModalDialogBelongsToThatDialog) {
+    HostDialog host(&owner_);
+    host.answerWith = "/reports/q3.txt";
+    ASSERT_EQ(host.DoModal(), IDOK);
+    EXPECT_EQ(host.fileDialogResult, IDOK);
+    ASSERT_NE(host.hostWindow, nullptr);
+    EXPECT_EQ(host.fileDialogOwner, host.hostWindow);
+    EXPECT_FALSE(host.hostEnabledMeanwhile) << "the dialog it was opened from is its owner";
+    EXPECT_FALSE(host.parentEnabledMeanwhile);
+    EXPECT_TRUE(owner_.IsWindowEnabled());
+    EXPECT_TRUE(RUNTIME_CLASS(CFileDialog)->IsDerivedFrom(RUNTIME_CLASS(CDialog)));
+}
+
 TEST_F(CommonDialogClasses, SeveralFilesAreWalkedAndCancelAnswersIdCancel) {
     CFileDialog open(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_NOCHANGEDIR);
     input::answerFileDialog(std::vector<std::string>{"/pics/a.png", "/pics/b.png", "/pics/c.png"});
@@ -157,6 +228,27 @@ TEST_F(CommonDialogClasses, TheColourDialogStartsOnItsColourAndAnswersTheOneChos
     input::cancelColorDialog();
     EXPECT_EQ(black.DoModal(), IDCANCEL);
     EXPECT_EQ(black.GetColor(), 0u);
+}
+
+TEST_F(CommonDialogClasses, PortedCodeReachesTheDialogsByTheirUnsuffixedNames) {
+    char file[MAX_PATH] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof(OPENFILENAME);
+    ofn.hwndOwner = owner_;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_NOCHANGEDIR;
+    input::answerFileDialog("/srv/a.log");
+    ASSERT_TRUE(GetSaveFileName(&ofn));
+    EXPECT_STREQ(file, "/srv/a.log");
+
+    COLORREF custom[16] = {};
+    CHOOSECOLOR cc{};
+    cc.lStructSize = sizeof(CHOOSECOLOR);
+    cc.lpCustColors = custom;
+    input::answerColorDialog(RGB(1, 2, 3));
+    ASSERT_TRUE(ChooseColor(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // program is: DoModal's loop and the application's loop, input through the input API, data
 // through UpdateData, and the controls' own messages.
 #include "platform/framework/Afx.h"
+#include "platform/gdi/WindowImage.h"
 #include "platform/user/Input.h"
 
 #include "tests/platform/framework/rc/dialogclass.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -77,6 +79,7 @@ END_MESSAGE_MAP()
 class ScriptedDialog : public CDialog {
 public:
     explicit ScriptedDialog(UINT id, CWnd* pParent = nullptr) : CDialog(id, pParent) {}
+    explicit ScriptedDialog(LPCTSTR name, CWnd* pParent = nullptr) : CDialog(name, pParent) {}
     std::vector<std::function<void()>> steps;
 
     BOOL OnInitDialog() override {
@@ -801,6 +804,132 @@ TEST_F(DialogClassTest, ListsExchangeByIndexAndByExactText) {
     dlg.DestroyWindow();
 }
 
+// Scroll requests, control colours, an icon static and a multi-line edit through their
+// objects and map entries.
+class BarsDialog : public ScriptedDialog {
+public:
+    BarsDialog() : ScriptedDialog(IDD_BARS), m_brush(::CreateSolidBrush(kColour)) {}
+    ~BarsDialog() override { ::DeleteObject(m_brush); }
+    static constexpr COLORREF kColour = RGB(200, 30, 40);
+    CScrollBar m_scroll;
+    CEdit m_lines;
+    CStatic m_picture;
+    HBRUSH m_brush;
+
+    BOOL OnInitDialog() override {
+        BOOL result = ScriptedDialog::OnInitDialog();
+        m_scroll.SetScrollRange(0, 20, FALSE);
+        SCROLLINFO info{};
+        info.fMask = SIF_PAGE | SIF_POS;
+        info.nPage = 5;
+        info.nPos = 3;
+        m_scroll.SetScrollInfo(&info);
+        ::SetScrollRange(item(IDC_SCROLL2), SB_CTL, 0, 100, FALSE);
+        m_picture.Create("", WS_CHILD | WS_VISIBLE | SS_ICON, CRect(150, 40, 182, 72), this,
+                         IDC_PICTURE);
+        return result;
+    }
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Control(pDX, IDC_SCROLL, m_scroll);
+        DDX_Control(pDX, IDC_LINES, m_lines);
+    }
+    void OnHScroll(UINT code, UINT, CScrollBar* pScrollBar) {
+        if (code == SB_ENDSCROLL || !pScrollBar)
+            return;
+        journal.push_back("scroll " + std::to_string(pScrollBar->GetDlgCtrlID()) + " " +
+                          std::to_string(code) + (pScrollBar == &m_scroll ? " bound" : ""));
+        int step = code == SB_LINEDOWN ? 1 : code == SB_PAGEDOWN ? 5 : 0;
+        pScrollBar->SetScrollPos(pScrollBar->GetScrollPos() + step);
+    }
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+        if (nCtlColor == CTLCOLOR_STATIC && pWnd && pWnd->GetDlgCtrlID() == IDC_COLOURED) {
+            pDC->SetBkColor(kColour);
+            return m_brush;
+        }
+        return ScriptedDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BarsDialog, ScriptedDialog)
+ON_WM_HSCROLL()
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+COLORREF pixelAt(HWND top, POINT at) {
+    afx::platform::ImageCopy copy;
+    if (!afx::platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
+        copy.pixels.size() != 1)
+        return CLR_INVALID;
+    std::uint32_t p = copy.pixels[0];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+TEST_F(DialogClassTest, ScrollBarsColoursIconsAndMultiLineEditsThroughTheirObjects) {
+    BarsDialog dlg;
+    auto nearRightEnd = [&](int id) {
+        RECT r{};
+        ::GetClientRect(dlg.item(id), &r);
+        return POINT{r.right - 3, r.bottom / 2};
+    };
+    HICON icon = ::LoadIconA(nullptr, IDI_APPLICATION);
+    dlg.steps = {
+        [&] {
+            SCROLLINFO info{};
+            EXPECT_TRUE(dlg.m_scroll.GetScrollInfo(&info));
+            EXPECT_EQ(info.nMin, 0);
+            EXPECT_EQ(info.nMax, 20);
+            EXPECT_EQ(info.nPage, 5u);
+            EXPECT_EQ(info.nPos, 3);
+            EXPECT_EQ(dlg.m_scroll.GetScrollLimit(), 16);
+            journal.clear();
+            input::click(dlg.m_scroll.m_hWnd, nearRightEnd(IDC_SCROLL));
+        },
+        [&] { input::click(dlg.item(IDC_SCROLL2), nearRightEnd(IDC_SCROLL2)); },
+        [&] {
+            EXPECT_EQ(journal, (std::vector<std::string>{"scroll 1021 1 bound", "scroll 1022 1"}));
+            EXPECT_EQ(dlg.m_scroll.GetScrollPos(), 4);
+            EXPECT_EQ(::GetScrollPos(dlg.item(IDC_SCROLL2), SB_CTL), 1);
+            int low = -1, high = -1;
+            dlg.m_scroll.GetScrollRange(&low, &high);
+            EXPECT_EQ(low, 0);
+            EXPECT_EQ(high, 20);
+            // The dialog's brush paints the label's background.
+            RECT r{};
+            ::GetWindowRect(dlg.item(IDC_COLOURED), &r);
+            POINT corner{r.left + 1, r.bottom - 2};
+            ::ScreenToClient(dlg.m_hWnd, &corner);
+            EXPECT_EQ(pixelAt(dlg.m_hWnd, corner), BarsDialog::kColour);
+            // The icon static takes and answers its icon.
+            EXPECT_EQ(dlg.m_picture.SetIcon(icon), nullptr);
+            EXPECT_EQ(dlg.m_picture.GetIcon(), icon);
+            dlg.GotoDlgCtrl(&dlg.m_lines);
+        },
+        [&] { input::typeText(dlg.m_hWnd, "one"); },
+        [&] { input::pressKey(dlg.m_hWnd, VK_RETURN); }, // a new line, not OK
+        [&] { input::typeText(dlg.m_hWnd, "two"); },
+        [&] {
+            EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+            EXPECT_EQ(dlg.m_lines.GetLineCount(), 2);
+            EXPECT_EQ(dlg.m_lines.LineIndex(1), 5);
+            EXPECT_EQ(dlg.m_lines.LineLength(5), 3);
+            EXPECT_EQ(dlg.m_lines.LineFromChar(6), 1);
+            char line[8] = {};
+            EXPECT_EQ(dlg.m_lines.GetLine(1, line, int(sizeof line) - 1), 3);
+            EXPECT_STREQ(line, "two");
+            EXPECT_EQ(dlg.m_lines.GetLine(0, line, 1), 0); // no room for the size WORD
+            EXPECT_TRUE(dlg.m_lines.GetModify());
+            dlg.m_lines.SetModify(FALSE);
+            EXPECT_FALSE(dlg.m_lines.GetModify());
+            EXPECT_TRUE(dlg.m_lines.CanUndo());
+            ::EndDialog(dlg.m_hWnd, IDOK);
+        },
+    };
+    Watchdog watchdog;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.stepsRun(), dlg.steps.size());
+}
+
 // A modeless dialog that deletes itself when its window goes.
 class ModelessDialog : public SettingsDialog {
 public:
@@ -845,6 +974,26 @@ TEST_F(DialogClassTest, ModelessDialogAndItsOwnerBothTakeInputThroughTheApplicat
     pump();
     EXPECT_TRUE(deleted);
     EXPECT_FALSE(::IsWindow(hDlg));
+}
+
+// A template named by a string, whose name the dialog keeps a copy of, and a result of the
+// program's own choosing.
+TEST_F(DialogClassTest, ATemplateNamedByAStringEndsWithTheResultGiven) {
+    auto name = std::make_unique<std::string>("NAMED");
+    ScriptedDialog dlg(name->c_str());
+    name.reset();
+    EXPECT_EQ(dlg.m_nIDHelp, 0u);
+    dlg.steps = {[&] {
+        EXPECT_EQ(::GetFocus(), dlg.item(IDC_NAME));
+        dlg.EndDialog(42);
+    }};
+    Watchdog watchdog;
+    EXPECT_EQ(dlg.DoModal(), 42);
+    EXPECT_EQ(dlg.stepsRun(), 1u);
+    // The same object again, modeless this time.
+    ASSERT_TRUE(dlg.Create("NAMED"));
+    EXPECT_TRUE(::IsWindow(dlg.item(IDC_NAME)));
+    dlg.DestroyWindow();
 }
 
 TEST_F(DialogClassTest, MissingTemplatesAndControlsFailWithoutHarm) {

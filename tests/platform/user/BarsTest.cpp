@@ -1,6 +1,8 @@
 // The progress bar and the status bar, through the messages a program sends them, the loop
 // that paints them, and the pixels of their parent's image.
+#include "tests/platform/user/rc/bars.h"
 #include "platform/gdi/WindowImage.h"
+#include "platform/user/Dialog.h"
 #include "tests/platform/user/UserFixture.h"
 
 #include <string>
@@ -8,6 +10,44 @@
 
 namespace afx::test {
 namespace {
+
+using afx::platform::ResourceStatement;
+using afx::platform::ResourceValue;
+
+ResourceValue num(DWORD n) {
+    return {ResourceValue::Kind::Number, n, {}};
+}
+ResourceValue str(std::string s) {
+    return {ResourceValue::Kind::String, 0, std::move(s)};
+}
+ResourceValue word(std::string s) {
+    return {ResourceValue::Kind::Word, 0, std::move(s)};
+}
+ResourceStatement line(std::string keyword, std::vector<ResourceValue> arguments) {
+    ResourceStatement s;
+    s.keyword = std::move(keyword);
+    s.arguments = std::move(arguments);
+    return s;
+}
+
+// A dialog with the bars as a script names them: their class names and style names as words.
+AFX_RESOURCES(r) {
+    ResourceStatement d = line("DIALOG", {num(0), num(0), num(160), num(80)});
+    d.options = {line("STYLE", {word("WS_POPUP | WS_CAPTION | DS_SETFONT")}),
+                 line("FONT", {num(8), str("Sans")})};
+    d.body = {
+        line("CONTROL",
+             {str(""), num(IDC_PROGRESS), str("msctls_progress32"),
+              word("PBS_SMOOTH | PBS_VERTICAL | WS_BORDER"), num(4), num(20), num(10), num(50)}),
+        line("CONTROL", {str("Ready"), num(IDC_STATUS), str("msctls_statusbar32"),
+                         word("SBARS_SIZEGRIP | CCS_TOP"), num(0), num(0), num(0), num(0)}),
+    };
+    r.statement(RT_DIALOG, IDD_BARS, std::move(d));
+}
+
+INT_PTR CALLBACK plainDialog(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
 
 COLORREF pixel(HWND top, POINT at) {
     afx::platform::ImageCopy copy;
@@ -64,6 +104,8 @@ protected:
             }
         return n;
     }
+
+    void checkBarsDialog(int id);
 
     HWND parent_ = nullptr;
 };
@@ -363,6 +405,48 @@ TEST_F(BarsTest, StatusBarDrawsItsPartsTextsAndSimpleMode) {
     EXPECT_EQ(count(RECT{first.left, first.top, first.left + 1, first.top + 1}, shadow), 1);
     SendMessageA(bar, SB_SIMPLE, FALSE, 0);
     EXPECT_EQ(inked(inParent(1)), partsInk);
+}
+
+// A dialog makes both controls with the styles its template names: as words in a template
+// declared without the platform's headers, as numbers in a script through <commctrl.h>.
+TEST_F(BarsTest, ADialogTemplateMakesTheBarsItNames) {
+    for (int id : {IDD_BARS, IDD_BARS_SCRIPT}) {
+        SCOPED_TRACE(id);
+        checkBarsDialog(id);
+    }
+}
+
+void BarsTest::checkBarsDialog(int id) {
+    HWND dlg = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(id), parent_,
+                                  &plainDialog, 0);
+    ASSERT_TRUE(dlg);
+    HWND progress = GetDlgItem(dlg, IDC_PROGRESS);
+    HWND status = GetDlgItem(dlg, IDC_STATUS);
+    ASSERT_TRUE(progress && status);
+    char cls[64];
+    GetClassNameA(progress, cls, sizeof cls);
+    EXPECT_STREQ(cls, PROGRESS_CLASS);
+    GetClassNameA(status, cls, sizeof cls);
+    EXPECT_STREQ(cls, STATUSCLASSNAME);
+    const DWORD progressStyle = DWORD(GetWindowLongA(progress, GWL_STYLE));
+    EXPECT_EQ(progressStyle & (PBS_SMOOTH | PBS_VERTICAL | WS_BORDER),
+              DWORD(PBS_SMOOTH | PBS_VERTICAL | WS_BORDER));
+    EXPECT_EQ(SendMessageA(progress, PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(DWORD(GetWindowLongA(status, GWL_STYLE)) & (SBARS_SIZEGRIP | CCS_TOP),
+              DWORD(SBARS_SIZEGRIP | CCS_TOP));
+    char text[16] = "";
+    SendMessageA(status, SB_GETTEXTA, 0, LPARAM(text));
+    EXPECT_STREQ(text, "Ready");
+    // Along the top of the dialog, as wide as it.
+    RECT client, bar;
+    GetClientRect(dlg, &client);
+    GetWindowRect(status, &bar);
+    POINT origin{0, 0};
+    ClientToScreen(dlg, &origin);
+    EXPECT_EQ(bar.top - origin.y, 0);
+    EXPECT_EQ(bar.left - origin.x, 0);
+    EXPECT_EQ(bar.right - bar.left, client.right);
+    DestroyWindow(dlg);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "tests/platform/user/UserFixture.h"
 #include "tests/platform/user/rc/edit.h"
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -307,6 +309,7 @@ TEST_F(EditTest, OutsideADialogEnterAndTabGoIntoTheText) {
     key(VK_TAB);
     type("b");
     key(VK_ESCAPE);
+    key(VK_BACK, input::Control);
     EXPECT_EQ(textOf(e), "a\r\n\tb");
     EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 2);
 
@@ -354,6 +357,59 @@ TEST_F(EditTest, WithoutAutoHScrollLinesWrapAtTheWidth) {
     SetWindowTextA(e, words.c_str());
     SetWindowPos(e, nullptr, 0, 0, 600, 200, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 1);
+}
+
+// After each change the lines are where a fresh edit with the same text puts them, however the
+// change meets the line breaks and the wrapped lines around it.
+TEST_F(EditTest, LinesAfterAChangeAreThoseOfTheWholeTextLaidOutAgain) {
+    const char* start = "the first paragraph wraps over a few lines\r\nshort\r\n\r\n"
+                        "another paragraph that wraps as well\r\nend";
+    HWND e = make(ES_MULTILINE | ES_AUTOVSCROLL, 110, 300, start);
+    struct Change {
+        int from, to;
+        const char* insert;
+    } changes[] = {
+        {0, 0, "new "},   // at the start
+        {10, 14, ""},     // inside a wrapped paragraph
+        {30, 30, "\r\n"}, // a paragraph split in two
+        {30, 32, ""},     // and joined again
+        {48, 55, "x"},    // across a line break
+        {-1, -1, " and more text at the end that wraps"},
+        {0, -1, "all\r\nnew"}, // everything
+        {3, 5, "\r"},          // a bare carriage return a program gave
+        {4, 4, "\n"},          // which a line feed after it makes a pair
+        {0, -1, "aaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb c d e f g h i j"},
+        {14, 52, ""}, // the long word that wrapped shrinks: the first line takes more
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.insert);
+        SendMessageA(e, EM_SETSEL, WPARAM(c.from), LPARAM(c.to));
+        SendMessageA(e, EM_REPLACESEL, FALSE, LPARAM(c.insert));
+        std::string text = textOf(e);
+        HWND fresh =
+            CreateWindowExA(0, "Edit", text.c_str(), WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL, 10,
+                            10, 110, 300, parent_, nullptr, nullptr, nullptr);
+        auto lines = SendMessageA(fresh, EM_GETLINECOUNT, 0, 0);
+        ASSERT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), lines) << text;
+        for (LRESULT i = 0; i < lines; ++i) {
+            LRESULT index = SendMessageA(fresh, EM_LINEINDEX, WPARAM(i), 0);
+            EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, WPARAM(i), 0), index) << i;
+            EXPECT_EQ(SendMessageA(e, EM_LINELENGTH, WPARAM(index), 0),
+                      SendMessageA(fresh, EM_LINELENGTH, WPARAM(index), 0))
+                << i;
+        }
+        DestroyWindow(fresh);
+    }
+    // Typing goes the same way.
+    SetFocus(e);
+    SendMessageA(e, EM_SETSEL, 2, 2);
+    type("typed words that make the first line wrap");
+    key(VK_RETURN);
+    std::string text = textOf(e);
+    HWND fresh = CreateWindowExA(0, "Edit", text.c_str(), WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL,
+                                 10, 10, 110, 300, parent_, nullptr, nullptr, nullptr);
+    EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), SendMessageA(fresh, EM_GETLINECOUNT, 0, 0));
+    EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, 2, 0), SendMessageA(fresh, EM_LINEINDEX, 2, 0));
 }
 
 TEST_F(EditTest, TheViewFollowsTheCaretAndTheScrollBarMovesIt) {
@@ -407,6 +463,11 @@ TEST_F(EditTest, TheViewFollowsTheCaretAndTheScrollBarMovesIt) {
     EXPECT_EQ(SendMessageA(e, EM_SCROLL, SB_LINEUP, 0), MAKELRESULT(WORD(-1), TRUE));
     EXPECT_EQ(SendMessageA(e, EM_SCROLL, SB_PAGEDOWN, 0), MAKELRESULT(WORD(visible), TRUE));
     EXPECT_EQ(SendMessageA(e, EM_SCROLL, SB_TOP, 0), FALSE);
+    // Counts beyond any text stop at its ends.
+    SendMessageA(e, EM_LINESCROLL, WPARAM(0x7FFFFFFF), LPARAM(0x7FFFFFFF));
+    EXPECT_EQ(first(), 30 - visible);
+    SendMessageA(e, EM_LINESCROLL, WPARAM(INT_PTR(INT_MIN)), LPARAM(INT_MIN));
+    EXPECT_EQ(first(), 0);
     SendMessageA(e, EM_SETSEL, 0, 0);
     EXPECT_TRUE(SendMessageA(e, EM_SCROLLCARET, 0, 0));
     EXPECT_EQ(first(), 0);
@@ -623,6 +684,75 @@ TEST_F(EditTest, InputStopsAtTheLimitAndAtTheRoomTheStylesLeave) {
         key(VK_RETURN);
     EXPECT_EQ(SendMessageA(boxed, EM_GETLINECOUNT, 0, 0), 3);
     EXPECT_GT(countOf(boxed, EN_MAXTEXT), 0);
+    // A scroll bar lets the lines go on.
+    DestroyWindow(boxed);
+    HWND barred =
+        CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 10, 100,
+                        100, 3 * lineHeight(parent_) + 4, parent_, nullptr, nullptr, nullptr);
+    SetFocus(barred);
+    for (int i = 0; i < 6; ++i)
+        key(VK_RETURN);
+    EXPECT_EQ(SendMessageA(barred, EM_GETLINECOUNT, 0, 0), 7);
+    EXPECT_EQ(SendMessageA(barred, EM_GETFIRSTVISIBLELINE, 0, 0), 4);
+}
+
+TEST_F(EditTest, CentredAndRightAlignedTextStaysInside) {
+    struct Case {
+        DWORD style;
+        const char* name;
+    } cases[] = {{ES_CENTER, "centre"}, {ES_RIGHT, "right"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND e = make(c.style, 200, 24, "abc");
+        RECT area{};
+        SendMessageA(e, EM_GETRECT, 0, LPARAM(&area));
+        int left = short(LOWORD(SendMessageA(e, EM_POSFROMCHAR, 0, 0)));
+        int end = short(LOWORD(SendMessageA(e, EM_POSFROMCHAR, 3, 0)));
+        int before = left - int(area.left), after = int(area.right) - end;
+        if (c.style == ES_RIGHT) {
+            EXPECT_EQ(after, 1);
+        } else {
+            EXPECT_LE(std::abs(before - after), 1);
+        }
+        EXPECT_GT(before, 50);
+        // A click lands where the text is drawn.
+        input::click(parent_, at(e, 2));
+        pump();
+        EXPECT_EQ(selection(e), std::make_pair(DWORD(2), DWORD(2)));
+        DestroyWindow(e);
+    }
+}
+
+TEST_F(EditTest, AHorizontalScrollBarFollowsALongLine) {
+    const std::string longLine(120, 'x');
+    HWND e = make(ES_MULTILINE | WS_HSCROLL, 150, 60, longLine.c_str());
+    SetFocus(e);
+    auto position = [&] {
+        SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+        EXPECT_TRUE(GetScrollInfo(e, SB_HORZ, &si));
+        return si.nPos;
+    };
+    EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 1); // no wrapping with the bar
+    EXPECT_EQ(position(), 0);
+    key(VK_END);
+    int scrolled = position();
+    EXPECT_GT(scrolled, 0);
+    RECT client;
+    GetClientRect(e, &client);
+    int caretX = short(LOWORD(SendMessageA(e, EM_POSFROMCHAR, longLine.size(), 0)));
+    EXPECT_GT(caretX, 0);
+    EXPECT_LT(caretX, client.right);
+    // The bar's left arrow, at the bottom edge.
+    POINT arrow{afx::platform::kScrollBarSize / 2,
+                client.bottom - afx::platform::kScrollBarSize / 2};
+    MapWindowPoints(e, parent_, &arrow, 1);
+    clearReceived();
+    input::click(parent_, arrow);
+    pump();
+    EXPECT_LT(position(), scrolled);
+    EXPECT_EQ(countOf(e, EN_HSCROLL), 1);
+    key(VK_HOME);
+    EXPECT_EQ(position(), 0);
 }
 
 TEST_F(EditTest, CaseStylesConvertWhatIsTypedAndPasted) {

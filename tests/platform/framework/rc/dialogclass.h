@@ -5,6 +5,7 @@
 #define IDD_NOTIFY 101
 #define IDD_MISSING_CONTROL 102
 #define IDD_LISTS 103
+#define IDD_BARS 104
 #define IDD_NO_SUCH 199
 
 #define IDC_NAME 1001
@@ -27,3 +28,8 @@
 #define IDC_COMBO 1018
 #define IDC_DROPDOWN 1019
 #define IDC_MULTI 1020
+#define IDC_SCROLL 1021
+#define IDC_SCROLL2 1022
+#define IDC_COLOURED 1023
+#define IDC_LINES 1024
+#define IDC_PICTURE 1025
