@@ -203,7 +203,8 @@ BOOL writeResult(LPOPENFILENAMEA ofn, const std::vector<std::string>& paths) {
         std::size_t nameAt = text.rfind('/') + 1;
         fileOffset = WORD(nameAt);
         std::size_t dot = text.rfind('.');
-        if (dot == std::string::npos || dot < nameAt)
+        // A name's leading dot (".profile") starts no extension.
+        if (dot == std::string::npos || dot <= nameAt)
             fileExtension = WORD(text.size());
         else if (dot + 1 == text.size())
             fileExtension = 0;
@@ -280,27 +281,38 @@ BOOL runFileDialog(LPOPENFILENAMEA ofn, bool save) {
         if (!request.multiple)
             answer.paths.resize(1);
         DWORD flags = ofn->Flags & ~OFN_EXTENSIONDIFFERENT;
-        bool ok = true;
         std::vector<std::string> paths;
+        std::string refused; // the name the dialog stays open for, if any
+        bool intoFolder = false;
         for (const auto& chosen : answer.paths) {
             std::string named = joined(request.folder, chosen);
+            // A folder named instead of a file: the dialog goes on in that folder.
+            if (nameOf(named).empty() || isFolder(named)) {
+                refused = named;
+                intoFolder = true;
+                break;
+            }
             std::string path = withDefaultExtension(named, ofn->lpstrDefExt, flags);
             // The display's question covered the name it was given, not one with an extension
             // added since.
             if (!accepted(owner, save, flags, path, answer.replaceConfirmed && path == named)) {
-                ok = false;
+                refused = path;
                 break;
             }
             paths.push_back(path);
         }
         if (answer.filter < request.filters.size())
             request.filter = answer.filter;
-        if (!ok) {
+        if (!refused.empty()) {
             // The dialog shows itself again where the person was, with the name refused.
-            std::string refused = joined(request.folder, answer.paths[paths.size()]);
-            if (isFolder(folderOf(refused)))
-                request.folder = folderOf(refused);
-            request.fileName = nameOf(refused);
+            if (intoFolder) {
+                if (isFolder(refused))
+                    request.folder = refused;
+            } else {
+                if (isFolder(folderOf(refused)))
+                    request.folder = folderOf(refused);
+                request.fileName = nameOf(refused);
+            }
             continue;
         }
         if (!writeResult(ofn, paths))

@@ -9,6 +9,10 @@
 // (OFN_CREATEPROMPT). A refused answer shows its message box and the dialog runs again, as the
 // system's dialog stays open. The default extension is added to a name without one.
 //
+// The colour dialog opens on rgbResult with CC_RGBINIT (else black), with its editor of any
+// colour open for CC_FULLOPEN; lpCustColors is handed to the backend (the headless one records
+// it) and not changed: the desktop's chooser keeps the person's custom colours itself.
+//
 // Failures: FALSE, with CommDlgExtendedError telling why (0 when the person cancelled).
 // Hooks and custom templates are not run: the dialogs are the desktop's, not dialog templates;
 // OFN_ENABLEHOOK without a hook procedure is still refused with CDERR_NOHOOK.

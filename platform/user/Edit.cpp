@@ -38,6 +38,7 @@ struct Line {
     std::size_t start = 0;
     std::size_t end = 0;
     std::size_t next = 0;
+    int width = 0; // of what is drawn, in pixels
 };
 
 struct EditState {
@@ -64,6 +65,7 @@ struct EditState {
     int laidWidth = -2;
     LONG laidStyle = 0;
     HFONT laidFont = nullptr;
+    char laidPassword = 0;
     std::vector<Line> lines;
 };
 
@@ -209,7 +211,12 @@ std::vector<std::size_t> boundaries(const std::string& s, std::size_t from, std:
 // where it can and inside a word that is wider than the line by itself.
 void wrap(const Measure& m, const std::string& s, std::size_t from, std::size_t to, int width,
           std::size_t next, std::vector<Line>& out) {
-    while (width > 0 && m.width(s, from, to) > width) {
+    for (;;) {
+        int whole = m.width(s, from, to);
+        if (width <= 0 || whole <= width) {
+            out.push_back({from, to, next, whole});
+            return;
+        }
         std::vector<std::size_t> b = boundaries(s, from, to);
         // The longest run that fits, at least one character.
         std::size_t lo = 1, hi = b.size() - 1;
@@ -231,30 +238,79 @@ void wrap(const Measure& m, const std::string& s, std::size_t from, std::size_t 
             if (word > from)
                 cut = word;
         }
-        if (cut >= to)
-            break;
-        out.push_back({from, cut, cut});
+        if (cut >= to) {
+            out.push_back({from, to, next, whole});
+            return;
+        }
+        out.push_back({from, cut, cut, m.width(s, from, cut)});
         from = cut;
     }
-    out.push_back({from, to, next});
 }
 
-std::vector<Line> layOut(const Measure& m, const std::string& text, bool multi, int wrapWidth) {
-    std::vector<Line> lines;
-    if (!multi) {
-        lines.push_back({0, text.size(), text.size()});
-        return lines;
-    }
-    std::size_t start = 0;
+// Lays out the paragraphs from start (a paragraph's start) until one begins at or after stop.
+void layOutFrom(const Measure& m, const std::string& text, std::size_t start, std::size_t stop,
+                int wrapWidth, std::vector<Line>& lines) {
     for (;;) {
         std::size_t end = start;
         while (end < text.size() && !lineBreakAt(text, end))
             ++end;
         std::size_t next = end + breakLength(text, end);
         wrap(m, text, start, end, wrapWidth, next, lines);
-        if (end >= text.size())
-            break;
+        if (end >= text.size() || next >= stop)
+            return;
         start = next;
+    }
+}
+
+std::vector<Line> layOut(const Measure& m, const std::string& text, bool multi, int wrapWidth) {
+    std::vector<Line> lines;
+    if (!multi) {
+        lines.push_back({0, text.size(), text.size(), m.width(text, 0, text.size())});
+        return lines;
+    }
+    layOutFrom(m, text, 0, std::string::npos, wrapWidth, lines);
+    return lines;
+}
+
+// After an edit, lays out again only the paragraphs the change touched: the lines before them
+// stay, and those after them move by the change in length.
+std::vector<Line> layOutChange(const Measure& m, const std::vector<Line>& old,
+                               const std::string& before, const std::string& text, int wrapWidth) {
+    std::size_t prefix = 0;
+    std::size_t most = std::min(before.size(), text.size());
+    while (prefix < most && before[prefix] == text[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < most - prefix &&
+           before[before.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+        ++suffix;
+    auto lineOf = [&](std::size_t pos) {
+        auto it = std::upper_bound(old.begin(), old.end(), pos,
+                                   [](std::size_t p, const Line& line) { return p < line.start; });
+        return std::size_t(std::max<std::ptrdiff_t>(0, (it - old.begin()) - 1));
+    };
+    // From the start of the paragraph before the change (a line break just before it may join
+    // the change), to the end of the paragraph where the change ends.
+    std::size_t first = lineOf(prefix > 0 ? prefix - 1 : 0);
+    while (first > 0 && old[first - 1].next == old[first - 1].end)
+        --first;
+    std::size_t last = lineOf(before.size() - suffix);
+    while (last + 1 < old.size() && old[last].next == old[last].end)
+        ++last;
+    std::vector<Line> lines(old.begin(), old.begin() + std::ptrdiff_t(first));
+    auto delta = std::ptrdiff_t(text.size()) - std::ptrdiff_t(before.size());
+    bool toEnd = last + 1 >= old.size();
+    std::size_t stop =
+        toEnd ? std::string::npos : std::size_t(std::ptrdiff_t(old[last].next) + delta);
+    layOutFrom(m, text, old[first].start, stop, wrapWidth, lines);
+    if (!toEnd && lines.back().next != stop)
+        return layOut(m, text, true, wrapWidth); // the change reached further: all of it again
+    for (std::size_t i = last + 1; i < old.size(); ++i) {
+        Line moved = old[i];
+        moved.start = std::size_t(std::ptrdiff_t(moved.start) + delta);
+        moved.end = std::size_t(std::ptrdiff_t(moved.end) + delta);
+        moved.next = std::size_t(std::ptrdiff_t(moved.next) + delta);
+        lines.push_back(moved);
     }
     return lines;
 }
@@ -294,9 +350,17 @@ public:
                 drawn += state->password;
         }
         int width = wraps() ? area.right - area.left : -1;
-        if (state->laidText != text || state->laidWidth != width || state->laidStyle != style ||
-            state->laidFont != state->font || state->lines.empty()) {
-            state->lines = layOut(*measure_, text, multi, width);
+        bool sameShape = state->laidWidth == width && state->laidStyle == style &&
+                         state->laidFont == state->font && state->laidPassword == state->password &&
+                         !state->lines.empty();
+        if (!sameShape || state->laidText != text) {
+            if (sameShape && multi)
+                state->lines = layOutChange(*measure_, state->lines, state->laidText, text, width);
+            else
+                state->lines = layOut(*measure_, text, multi, width);
+            if (masked)
+                state->lines[0].width = measure_->width(drawn, 0, drawn.size());
+            state->laidPassword = state->password;
             state->laidText = text;
             state->laidWidth = width;
             state->laidStyle = style;
@@ -390,7 +454,7 @@ public:
         if (!align || line < 0 || line >= lineCount())
             return 0;
         const Line& l = lines()[std::size_t(line)];
-        int room = int(area.right - area.left) - width(l.start, l.end);
+        int room = int(area.right - area.left) - l.width;
         if (room <= 0)
             return 0;
         return align == ES_RIGHT ? room - 1 : room / 2; // the caret after the end stays inside
@@ -407,7 +471,7 @@ public:
     int widestLine() const {
         int widest = 0;
         for (const auto& line : lines())
-            widest = std::max(widest, width(line.start, line.end));
+            widest = std::max(widest, line.width);
         return widest;
     }
 
@@ -1183,8 +1247,12 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Editor e(hwnd);
         if (!e.multi)
             return FALSE;
-        scrollTo(e, e.state->firstLine + int(lParam),
-                 e.state->xOffset + int(INT_PTR(wParam)) * e.averageWidth());
+        // Kept in range before it is added, so no count a program gives can overflow.
+        auto lines = (long long)std::clamp<LPARAM>(lParam, -e.lineCount(), e.lineCount());
+        auto across = (long long)std::clamp<INT_PTR>(INT_PTR(wParam), -0x10000, 0x10000);
+        scrollTo(e, int(e.state->firstLine + lines),
+                 int(std::clamp<long long>(e.state->xOffset + across * e.averageWidth(), 0,
+                                           0x7FFFFFFF)));
         return TRUE;
     }
     case EM_SCROLLCARET:

@@ -91,8 +91,9 @@ BarState& stateOf(Bars& bars, int bar) {
     return bar == SB_HORZ ? bars.horz : bar == SB_VERT ? bars.vert : bars.ctl;
 }
 
+// In 64 bits throughout: a range may span every int.
 int lastPosition(const BarState& s) {
-    return std::max(s.min, s.max - std::max(int(s.page) - 1, 0));
+    return int(std::max<long long>(s.min, (long long)s.max - std::max<long long>(s.page, 1) + 1));
 }
 
 void clampState(BarState& s) {
@@ -165,8 +166,9 @@ Geometry geometry(const RECT& area, bool vertical, const BarState& s, int pos) {
                        : std::min(kScrollBarSize, shaft);
     if (thumb >= shaft)
         return g;
-    int travel = lastPosition(s) - s.min;
-    int offset = travel > 0 ? int((long long)(shaft - thumb) * (pos - s.min) / travel) : 0;
+    long long travel = (long long)lastPosition(s) - s.min;
+    int offset =
+        travel > 0 ? int((long long)(shaft - thumb) * ((long long)pos - s.min) / travel) : 0;
     g.thumbLength = thumb;
     g.thumbStart = g.shaftStart() + std::clamp(offset, 0, shaft - thumb);
     return g;
@@ -195,11 +197,11 @@ Part hitPart(const Geometry& g, int at) {
 // The position a thumb taken at grab and dragged to at stands for.
 int positionForThumb(const Geometry& g, const BarState& s, int at, int grab) {
     int room = g.shaftEnd() - g.shaftStart() - g.thumbLength;
-    int travel = lastPosition(s) - s.min;
+    long long travel = (long long)lastPosition(s) - s.min;
     if (room <= 0 || travel <= 0)
         return s.pos;
     int offset = std::clamp(at - grab - g.shaftStart(), 0, room);
-    return s.min + int(((long long)offset * travel + room / 2) / room);
+    return int(s.min + ((long long)offset * travel + room / 2) / room);
 }
 
 // --- drawing -----------------------------------------------------------------------------------

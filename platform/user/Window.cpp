@@ -591,13 +591,16 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     }
     for (HWND owned : ownedWindows(hWnd))
         DestroyWindow(owned);
-    bool wasActive;
+    bool wasActive, wasVisible;
     {
         std::lock_guard lock(userLock());
         wasActive = w->queue->active == hWnd;
+        wasVisible = (w->style & WS_VISIBLE) != 0;
         w->style &= ~DWORD(WS_VISIBLE);
     }
-    backend().showWindow(hWnd, false);
+    // The backend has a hidden window as hidden already.
+    if (wasVisible)
+        backend().showWindow(hWnd, false);
     if (wasActive)
         activateWindow(nextActivationCandidate(hWnd));
     sendDestroyTree(hWnd);
@@ -1136,16 +1139,20 @@ BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
     return SendMessageA(hWnd, WM_SETTEXT, 0, LPARAM(lpString)) ? TRUE : FALSE;
 }
 
+// A window of this process is asked (WM_GETTEXT, WM_GETTEXTLENGTH), so a control that keeps its
+// text elsewhere answers with what it shows; a window of another process is read from its record.
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
     if (ForeignWindows::isForeignHandle(hWnd))
         return ForeignWindows::getText(hWnd, lpString, nMaxCount);
-    auto w = findWindow(hWnd);
-    if (!w || !lpString || nMaxCount <= 0)
+    if (!lpString || nMaxCount <= 0)
         return 0;
-    // Read directly, as Win32 does for windows of other threads, so a hung owner cannot block.
-    std::lock_guard lock(userLock());
-    std::size_t n = std::min<std::size_t>(w->title.size(), std::size_t(nMaxCount) - 1);
-    std::memcpy(lpString, w->title.data(), n);
+    lpString[0] = '\0';
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    auto n = SendMessageA(hWnd, WM_GETTEXT, WPARAM(nMaxCount), LPARAM(lpString));
+    n = std::clamp<LRESULT>(n, 0, nMaxCount - 1); // whatever the procedure answered
     lpString[n] = '\0';
     return int(n);
 }
@@ -1153,11 +1160,11 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
 int WINAPI GetWindowTextLengthA(HWND hWnd) {
     if (ForeignWindows::isForeignHandle(hWnd))
         return ForeignWindows::textLength(hWnd);
-    auto w = findWindow(hWnd);
-    if (!w)
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
-    std::lock_guard lock(userLock());
-    return int(w->title.size());
+    }
+    return int(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {

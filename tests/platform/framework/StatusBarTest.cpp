@@ -4,6 +4,7 @@
 // menu, with a progress bar in one of its panes.
 #include "platform/framework/Afx.h"
 #include "platform/gdi/WindowImage.h"
+#include "platform/user/DisplayInput.h"
 #include "platform/user/Input.h"
 #include "platform/user/Resources.h"
 #include "tests/support/PlatformTest.h"
@@ -151,11 +152,18 @@ TEST_F(StatusBarTest, TheBarLiesBelowTheViewAtEverySize) {
     EXPECT_EQ(frame_->GetMessageBar(), &frame_->m_status);
     EXPECT_EQ(frame_->GetControlBar(AFX_IDW_STATUS_BAR), &frame_->m_status);
     for (SIZE size : {SIZE{0, 0}, SIZE{640, 400}, SIZE{333, 257}}) {
-        if (size.cx)
-            ::SetWindowPos(hFrame_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        // As the display reports a person resizing the window.
+        if (size.cx) {
+            ASSERT_TRUE(afx::platform::input::resizeClient(hFrame_, size.cx, size.cy));
+            run();
+        }
         SCOPED_TRACE(testing::Message() << size.cx << "x" << size.cy);
         RECT client;
         ::GetClientRect(hFrame_, &client);
+        if (size.cx) {
+            EXPECT_EQ(client.right, size.cx);
+            EXPECT_EQ(client.bottom, size.cy);
+        }
         RECT b = placed(bar), v = placed(view);
         EXPECT_EQ(b.left, 0);
         EXPECT_EQ(b.right, client.right);
@@ -165,6 +173,9 @@ TEST_F(StatusBarTest, TheBarLiesBelowTheViewAtEverySize) {
         EXPECT_EQ(v.top, 0);
         EXPECT_EQ(v.right, client.right);
         EXPECT_EQ(v.bottom, b.top);
+        // Painted where it now lies: its face above the parts, along the top border.
+        ::UpdateWindow(hFrame_);
+        EXPECT_EQ(pixel(hFrame_, POINT{client.right / 2, b.top}), GetSysColor(COLOR_BTNFACE));
         // The area a frame without a view window draws its view in is the same.
         CRect rest;
         frame_->RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0,
@@ -303,7 +314,8 @@ TEST_F(StatusBarTest, TheProgressPaneHoldsAProgressBarThatFillsAsItMoves) {
     const COLORREF ink = GetSysColor(COLOR_HIGHLIGHT);
     int previous = -1;
     for (SIZE size : {SIZE{500, 300}, SIZE{700, 320}}) {
-        ::SetWindowPos(hFrame_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        ASSERT_TRUE(afx::platform::input::resizeClient(hFrame_, size.cx, size.cy));
+        run();
         SCOPED_TRACE(testing::Message() << size.cx << "x" << size.cy);
         // Inside its pane, wherever the layout puts the pane.
         RECT pane{};

@@ -95,6 +95,8 @@ TEST_F(CommonDialogTest, TheChosenNameFillsTheBufferWithItsOffsetsAndTitle) {
         {"/data/notes.md", "txt", 0, "/data/notes.md", 6, 12, "notes.md", true},
         {"/data/notes.TXT", "txt", 0, "/data/notes.TXT", 6, 12, "notes.TXT", false},
         {"/d.x/readme", nullptr, 0, "/d.x/readme", 5, 11, "readme", false},
+        {"/home/.profile", nullptr, 0, "/home/.profile", 6, 14, ".profile", false},
+        {"/home/.profile", "txt", 0, "/home/.profile.txt", 6, 15, ".profile.txt", false},
         // A relative name is in the folder the dialog opened in.
         {"sub/b.c", nullptr, 0, "/start/sub/b.c", 11, 13, "b.c", false},
     };
@@ -296,7 +298,6 @@ TEST_F(CommonDialogTest, AMissingFileOrFolderIsRefusedAndTheDialogShowsAgain) {
     } cases[] = {
         {OFN_FILEMUSTEXIST, temp().file("missing.txt"), "File not found"},
         {OFN_PATHMUSTEXIST, temp().file("nowhere/new.txt"), "Path does not exist"},
-        {OFN_FILEMUSTEXIST, temp().path(), "File not found"}, // a folder is not a file
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refused);
@@ -318,6 +319,25 @@ TEST_F(CommonDialogTest, AMissingFileOrFolderIsRefusedAndTheDialogShowsAgain) {
         EXPECT_FALSE(GetOpenFileNameA(&given.ofn));
         EXPECT_EQ(CommDlgExtendedError(), 0u);
         EXPECT_EQ(given.path(), "");
+    }
+    // A folder named instead of a file is where the dialog goes on, with or without flags.
+    ASSERT_EQ(::mkdir(temp().file("inner").c_str(), 0700), 0);
+    for (DWORD flags : {DWORD(0), DWORD(OFN_FILEMUSTEXIST)}) {
+        SCOPED_TRACE(flags);
+        afx::platform::clearMessageBoxes();
+        std::size_t before = shown().size();
+        FileRequest r(flags | OFN_NOCHANGEDIR);
+        r.ofn.lpstrInitialDir = temp().path().c_str();
+        input::answerFileDialog("inner");
+        input::answerFileDialog("there.txt"); // relative to the folder it went into
+        std::string inner = temp().file("inner/there.txt");
+        touch(inner);
+        ASSERT_TRUE(GetOpenFileNameA(&r.ofn));
+        EXPECT_EQ(r.path(), inner);
+        auto dialogs = shown();
+        ASSERT_EQ(dialogs.size(), before + 2);
+        EXPECT_EQ(dialogs.back().folder, temp().file("inner"));
+        EXPECT_TRUE(afx::platform::shownMessageBoxes().empty());
     }
     // Without the flags a missing name is the program's business.
     FileRequest free(OFN_NOCHANGEDIR);

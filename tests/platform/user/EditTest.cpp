@@ -8,6 +8,7 @@
 #include "tests/platform/user/UserFixture.h"
 #include "tests/platform/user/rc/edit.h"
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -358,6 +359,59 @@ TEST_F(EditTest, WithoutAutoHScrollLinesWrapAtTheWidth) {
     EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 1);
 }
 
+// After each change the lines are where a fresh edit with the same text puts them, however the
+// change meets the line breaks and the wrapped lines around it.
+TEST_F(EditTest, LinesAfterAChangeAreThoseOfTheWholeTextLaidOutAgain) {
+    const char* start = "the first paragraph wraps over a few lines\r\nshort\r\n\r\n"
+                        "another paragraph that wraps as well\r\nend";
+    HWND e = make(ES_MULTILINE | ES_AUTOVSCROLL, 110, 300, start);
+    struct Change {
+        int from, to;
+        const char* insert;
+    } changes[] = {
+        {0, 0, "new "},   // at the start
+        {10, 14, ""},     // inside a wrapped paragraph
+        {30, 30, "\r\n"}, // a paragraph split in two
+        {30, 32, ""},     // and joined again
+        {48, 55, "x"},    // across a line break
+        {-1, -1, " and more text at the end that wraps"},
+        {0, -1, "all\r\nnew"}, // everything
+        {3, 5, "\r"},          // a bare carriage return a program gave
+        {4, 4, "\n"},          // which a line feed after it makes a pair
+        {0, -1, "aaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb c d e f g h i j"},
+        {14, 52, ""}, // the long word that wrapped shrinks: the first line takes more
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.insert);
+        SendMessageA(e, EM_SETSEL, WPARAM(c.from), LPARAM(c.to));
+        SendMessageA(e, EM_REPLACESEL, FALSE, LPARAM(c.insert));
+        std::string text = textOf(e);
+        HWND fresh =
+            CreateWindowExA(0, "Edit", text.c_str(), WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL, 10,
+                            10, 110, 300, parent_, nullptr, nullptr, nullptr);
+        auto lines = SendMessageA(fresh, EM_GETLINECOUNT, 0, 0);
+        ASSERT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), lines) << text;
+        for (LRESULT i = 0; i < lines; ++i) {
+            LRESULT index = SendMessageA(fresh, EM_LINEINDEX, WPARAM(i), 0);
+            EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, WPARAM(i), 0), index) << i;
+            EXPECT_EQ(SendMessageA(e, EM_LINELENGTH, WPARAM(index), 0),
+                      SendMessageA(fresh, EM_LINELENGTH, WPARAM(index), 0))
+                << i;
+        }
+        DestroyWindow(fresh);
+    }
+    // Typing goes the same way.
+    SetFocus(e);
+    SendMessageA(e, EM_SETSEL, 2, 2);
+    type("typed words that make the first line wrap");
+    key(VK_RETURN);
+    std::string text = textOf(e);
+    HWND fresh = CreateWindowExA(0, "Edit", text.c_str(), WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL,
+                                 10, 10, 110, 300, parent_, nullptr, nullptr, nullptr);
+    EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), SendMessageA(fresh, EM_GETLINECOUNT, 0, 0));
+    EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, 2, 0), SendMessageA(fresh, EM_LINEINDEX, 2, 0));
+}
+
 TEST_F(EditTest, TheViewFollowsTheCaretAndTheScrollBarMovesIt) {
     std::string text;
     for (int i = 0; i < 30; ++i)
@@ -409,6 +463,11 @@ TEST_F(EditTest, TheViewFollowsTheCaretAndTheScrollBarMovesIt) {
     EXPECT_EQ(SendMessageA(e, EM_SCROLL, SB_LINEUP, 0), MAKELRESULT(WORD(-1), TRUE));
     EXPECT_EQ(SendMessageA(e, EM_SCROLL, SB_PAGEDOWN, 0), MAKELRESULT(WORD(visible), TRUE));
     EXPECT_EQ(SendMessageA(e, EM_SCROLL, SB_TOP, 0), FALSE);
+    // Counts beyond any text stop at its ends.
+    SendMessageA(e, EM_LINESCROLL, WPARAM(0x7FFFFFFF), LPARAM(0x7FFFFFFF));
+    EXPECT_EQ(first(), 30 - visible);
+    SendMessageA(e, EM_LINESCROLL, WPARAM(INT_PTR(INT_MIN)), LPARAM(INT_MIN));
+    EXPECT_EQ(first(), 0);
     SendMessageA(e, EM_SETSEL, 0, 0);
     EXPECT_TRUE(SendMessageA(e, EM_SCROLLCARET, 0, 0));
     EXPECT_EQ(first(), 0);

@@ -299,6 +299,29 @@ TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
     EXPECT_EQ(thumbRight(hbar_), int(h.right - h.left) - kScrollBarSize - 1);
 }
 
+TEST_F(ScrollBarTest, ARangeOfEveryIntDrawsAndTracks) {
+    openBars();
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS | SIF_PAGE, INT_MIN, INT_MAX, 0, INT_MAX, 0};
+    EXPECT_EQ(SetScrollInfo(hbar_, SB_CTL, &si, TRUE), INT_MAX);
+    si = SCROLLINFO{sizeof si, SIF_PAGE, 0, 0, 0x80000000u, 0, 0};
+    EXPECT_EQ(SetScrollInfo(hbar_, SB_CTL, &si, TRUE), INT_MAX - 0x7FFFFFFF);
+    SetScrollPos(hbar_, SB_CTL, INT_MIN, TRUE);
+    RECT h = rectOf(hbar_);
+    LONG mid = (h.top + h.bottom) / 2;
+    int start = thumbLeft(hbar_);
+    ASSERT_EQ(start, kScrollBarSize);
+    POINT grab{h.left + start + 2, mid};
+    input::mouseDown(dlg_, grab);
+    input::mouseMove(dlg_, POINT{grab.x + 30, mid});
+    input::mouseUp(dlg_, POINT{grab.x + 30, mid});
+    loop();
+    ASSERT_GE(requests.size(), 3u);
+    EXPECT_EQ(requests[requests.size() - 2].code, SB_THUMBPOSITION);
+    int tracked = requests[0].trackPos; // the full position, from GetScrollInfo
+    EXPECT_GT(tracked, INT_MIN);
+    EXPECT_LT(tracked, 0);
+}
+
 TEST_F(ScrollBarTest, AFocusedBarTakesTheKeys) {
     openBars();
     RECT h = rectOf(hbar_);

@@ -385,6 +385,36 @@ TEST_F(WindowTest, TextAndLongsAndSubclassing) {
     EXPECT_EQ(received(WM_USER + 5).size(), 1u) << "the old procedure still gets it";
 }
 
+TEST_F(WindowTest, TextIsAskedOfTheWindowItself) {
+    // A window that keeps its text elsewhere answers WM_GETTEXT and WM_GETTEXTLENGTH itself;
+    // GetWindowTextA, GetWindowTextLengthA and GetDlgItemTextA read what it answers.
+    static const std::string shown = "shown text";
+    answer(WM_GETTEXTLENGTH, [](HWND, WPARAM, LPARAM) { return LRESULT(shown.size()); });
+    answer(WM_GETTEXT, [](HWND, WPARAM size, LPARAM buffer) {
+        auto n = std::min<std::size_t>(size - 1, shown.size());
+        std::memcpy(reinterpret_cast<char*>(buffer), shown.data(), n);
+        return LRESULT(shown.size()); // more than fits when the buffer is short
+    });
+    HWND w = makeWindow("stored");
+    char buf[64];
+    EXPECT_EQ(GetWindowTextA(w, buf, sizeof buf), 10);
+    EXPECT_STREQ(buf, "shown text");
+    EXPECT_EQ(GetWindowTextLengthA(w), 10);
+    char shortBuf[6];
+    EXPECT_EQ(GetWindowTextA(w, shortBuf, sizeof shortBuf), 5) << "bounded by the buffer";
+    EXPECT_STREQ(shortBuf, "shown");
+    makeChild(w, 7);
+    EXPECT_EQ(GetDlgItemTextA(w, 7, buf, sizeof buf), 10u);
+    EXPECT_STREQ(buf, "shown text");
+
+    HWND gone = makeWindow("gone");
+    DestroyWindow(gone);
+    std::strcpy(buf, "untouched");
+    EXPECT_EQ(GetWindowTextA(gone, buf, sizeof buf), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_STREQ(buf, "") << "a stale handle leaves an empty string";
+}
+
 TEST_F(WindowTest, BroadcastReachesEveryTopLevelWindow) {
     HWND a = makeWindow("a"), b = makeWindow("b");
     HWND child = makeChild(a, 3);
