@@ -124,21 +124,21 @@ public:
 
     void run() {
         for (;;) {
+            // While another thread reads the session, this one waits for it to give it back.
             const bool reading = reader_.load() == 0;
-            pollfd p[3] = {
-                {reading ? fd_ : -1, POLLIN, 0}, {stopFd_, POLLIN, 0}, {backFd_, POLLIN, 0}};
-            int n = ::poll(p, 3, -1);
+            pollfd p[2] = {{reading ? fd_ : backFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+            int n = ::poll(p, 2, -1);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 || (p[1].revents & POLLIN))
                 break;
-            if (p[2].revents & POLLIN) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] ssize_t r = ::read(backFd_, &count, sizeof count);
-                continue; // given back: read from the session again
-            }
             if (!p[0].revents)
                 continue;
+            if (!reading) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] ssize_t r = ::read(backFd_, &count, sizeof count);
+                continue;
+            }
             ssize_t size = receiveMessage(fd_, message_);
             if (size < 0 && errno == EAGAIN)
                 continue;

@@ -54,15 +54,19 @@ public:
                   else
                       std::this_thread::sleep_for(50ms);
               }
+              if (!found_)
+                  return;
               // The chooser takes keys once it has laid out its widgets.
               std::this_thread::sleep_for(500ms);
-              // Each key goes to the window focused then, not to the window found: a key
-              // that closes the window must still be released, or the server repeats it into
-              // whatever window comes next.
+              // The window is focused before each step, and the keys go to the focus rather
+              // than to the window found: a key that closes the window must still be
+              // released, or the server repeats it into whatever window comes next. A step
+              // marked '@' goes to whatever has the focus now (a window the chooser opened).
               for (const auto& step : steps) {
-                  if (run(find + " >/dev/null 2>&1") != 0)
+                  bool here = !step.empty() && step.front() == '@';
+                  if (!here && run(find + " >/dev/null 2>&1") != 0)
                       break;
-                  run("xdotool " + step + " >/dev/null 2>&1");
+                  run("xdotool " + step.substr(here ? 1 : 0) + " >/dev/null 2>&1");
                   std::this_thread::sleep_for(300ms);
               }
           }) {}
@@ -109,6 +113,7 @@ protected:
         ownerEnabledMeanwhile = true;
     }
     void TearDown() override {
+        afx::platform::clearMessageBoxes();
         if (owner_) {
             DestroyWindow(owner_);
             pumpFor(50ms);
@@ -171,6 +176,20 @@ TEST_F(GtkDialogsTest, ANameTypedIntoTheSaveChooserGetsTheDefaultExtension) {
     ASSERT_TRUE(GetSaveFileNameA(&ofn)) << CommDlgExtendedError();
     EXPECT_TRUE(person.found());
     EXPECT_EQ(std::string(file_), temp().file("table.csv"));
+}
+
+TEST_F(GtkDialogsTest, ReplacingAFileIsAskedOnceByTheChooserItself) {
+    std::string path = temp().file("old.csv");
+    std::ofstream(path) << "x";
+    OPENFILENAMEA ofn = request("Export again", OFN_OVERWRITEPROMPT);
+    afx::platform::clearMessageBoxes();
+    afx::platform::queueMessageBoxAnswer(IDYES); // a second question is answered, and counted
+    Person person("Export again", {"key ctrl+a", "type --delay 20 '" + path + "'", "key Return",
+                                   "@key alt+r"});
+    ASSERT_TRUE(GetSaveFileNameA(&ofn)) << CommDlgExtendedError();
+    EXPECT_TRUE(person.found());
+    EXPECT_EQ(std::string(file_), path);
+    EXPECT_TRUE(afx::platform::shownMessageBoxes().empty()) << "asked a second time";
 }
 
 TEST_F(GtkDialogsTest, EscapeCancelsTheChooserWithNoError) {
