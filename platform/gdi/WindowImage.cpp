@@ -43,7 +43,7 @@ cairo_surface_t* makeSurface(int width, int height, cairo_surface_t* from) {
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
     if (stride <= 0 || height <= 0)
         return nullptr;
-    std::size_t rowBytes = std::size_t(stride);
+    auto rowBytes = std::size_t(stride);
     auto* data = static_cast<unsigned char*>(std::malloc(rowBytes * std::size_t(height)));
     if (!data)
         return nullptr;
@@ -52,7 +52,7 @@ cairo_surface_t* makeSurface(int width, int height, cairo_surface_t* from) {
     if (from) {
         cairo_surface_flush(from);
         const unsigned char* old = cairo_image_surface_get_data(from);
-        std::size_t oldStride = std::size_t(cairo_image_surface_get_stride(from));
+        auto oldStride = std::size_t(cairo_image_surface_get_stride(from));
         keptRows = std::min(height, cairo_image_surface_get_height(from));
         keptBytes = 4 * std::size_t(std::min(width, cairo_image_surface_get_width(from)));
         for (int y = 0; y < keptRows; ++y) {
