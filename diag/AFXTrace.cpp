@@ -305,13 +305,14 @@ std::atomic<PendingTraceLine*> g_pendingLines{nullptr};
 // Set while a thread holds the trace lock, so that waiting threads watch a flag of their own
 // rather than the lock.
 std::atomic<bool> g_writerBusy{false};
-// Bumped each time a writer lets go of the lock; threads that stopped spinning sleep on it.
-std::atomic<unsigned> g_writerTurns{0};
-std::atomic<int> g_sleepingWaiters{0};
+// Lines written so far, for waiters to see that the holder is getting on.
+std::atomic<unsigned> g_linesWritten{0};
 
-// How long a waiting thread spins before it sleeps: long enough for a batch of lines on a
-// local file, short against a serial line's patience.
-constexpr auto kSpinBeforeSleep = std::chrono::microseconds(100);
+// A waiting thread spins while the holder gets on, and waits for the lock itself once no line
+// has gone out for this long (a few lines' writes to a local file): a holder that has lost its
+// processor or waits on a slow channel is not helped by spinning, and on a busy machine a
+// spinner takes the processor it may need.
+constexpr auto kSpinWithoutProgress = std::chrono::microseconds(5);
 
 void relaxWhileSpinning() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -337,10 +338,11 @@ void AFXTrace::WriteLine(const PendingTraceLine& line) {
 }
 
 void AFXTrace::WriteQueued(PendingTraceLine& own) {
-    // Takes the lock and writes the queue until this thread's own line is out.
+    // With the lock held: writes the queue until this thread's own line is out (it may be out
+    // already when the lock took long to come), then lets go.
     auto writeAsHolder = [&own] {
         g_writerBusy.store(true, std::memory_order_relaxed);
-        while (!own.written.load(std::memory_order_relaxed)) {
+        do {
             PendingTraceLine* pNewest = g_pendingLines.exchange(nullptr, std::memory_order_acquire);
             PendingTraceLine* pOldest = nullptr;
             while (pNewest) {
@@ -352,19 +354,18 @@ void AFXTrace::WriteQueued(PendingTraceLine& own) {
             while (pOldest) {
                 PendingTraceLine* pNext = pOldest->pNext;
                 pOldest->pTrace->WriteLine(*pOldest);
+                g_linesWritten.fetch_add(1, std::memory_order_relaxed);
                 // The waiting thread may go on, and its line's storage with it.
                 pOldest->written.store(true, std::memory_order_release);
                 pOldest = pNext;
             }
-        }
+        } while (!own.written.load(std::memory_order_relaxed));
         g_writerBusy.store(false, std::memory_order_relaxed);
         LeaveCriticalSection(&g_traceLock);
-        g_writerTurns.fetch_add(1, std::memory_order_seq_cst);
-        if (g_sleepingWaiters.load(std::memory_order_seq_cst) > 0)
-            g_writerTurns.notify_all();
     };
 
-    auto spinUntil = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    auto spinUntil = std::chrono::steady_clock::now() + kSpinWithoutProgress;
+    unsigned nSeen = g_linesWritten.load(std::memory_order_relaxed);
     for (unsigned nSpins = 0;;) {
         if (own.written.load(std::memory_order_acquire))
             return;
@@ -373,26 +374,23 @@ void AFXTrace::WriteQueued(PendingTraceLine& own) {
             writeAsHolder();
             return;
         }
-        if (++nSpins % 64 != 0 || std::chrono::steady_clock::now() < spinUntil) {
+        if (++nSpins % 16 != 0) {
             relaxWhileSpinning();
             continue;
         }
-        // The holder is slow (a serial line, a FIFO): sleep until it lets go. A holder that
-        // let go before this thread looked at the turn is caught by the lock attempt.
-        g_sleepingWaiters.fetch_add(1, std::memory_order_seq_cst);
-        const unsigned nTurn = g_writerTurns.load(std::memory_order_seq_cst);
-        if (own.written.load(std::memory_order_acquire)) {
-            g_sleepingWaiters.fetch_sub(1, std::memory_order_relaxed);
-            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (const unsigned nWritten = g_linesWritten.load(std::memory_order_relaxed);
+            nWritten != nSeen) {
+            nSeen = nWritten;
+            spinUntil = now + kSpinWithoutProgress;
         }
-        if (TryEnterCriticalSection(&g_traceLock)) {
-            g_sleepingWaiters.fetch_sub(1, std::memory_order_relaxed);
-            writeAsHolder();
-            return;
-        }
-        g_writerTurns.wait(nTurn, std::memory_order_seq_cst);
-        g_sleepingWaiters.fetch_sub(1, std::memory_order_relaxed);
-        spinUntil = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+        if (now < spinUntil)
+            continue;
+        // The holder does not get on (a serial line, a FIFO, a lost processor): wait for the
+        // lock itself.
+        EnterCriticalSection(&g_traceLock);
+        writeAsHolder();
+        return;
     }
 }
 

@@ -94,7 +94,11 @@ std::vector<DialogScript::Action> optionsScript() {
             input::pressKey(dlg, VK_TAB);
         },
         [](HWND dlg) { input::typeText(dlg, "500"); },
-        [](HWND dlg) { input::pressKey(dlg, VK_RETURN); },
+        [](HWND dlg) {
+            // The refusal's message box is answered by the script, on a display too.
+            afx::platform::queueMessageBoxAnswer(IDOK);
+            input::pressKey(dlg, VK_RETURN);
+        },
         [](HWND dlg) {
             auto boxes = afx::platform::shownMessageBoxes();
             bool refocused = GetFocus() == GetDlgItem(dlg, IDC_OPTIONS_COUNT);

@@ -591,13 +591,16 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     }
     for (HWND owned : ownedWindows(hWnd))
         DestroyWindow(owned);
-    bool wasActive;
+    bool wasActive, wasVisible;
     {
         std::lock_guard lock(userLock());
         wasActive = w->queue->active == hWnd;
+        wasVisible = (w->style & WS_VISIBLE) != 0;
         w->style &= ~DWORD(WS_VISIBLE);
     }
-    backend().showWindow(hWnd, false);
+    // The backend has a hidden window as hidden already.
+    if (wasVisible)
+        backend().showWindow(hWnd, false);
     if (wasActive)
         activateWindow(nextActivationCandidate(hWnd));
     sendDestroyTree(hWnd);
