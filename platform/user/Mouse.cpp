@@ -3,9 +3,11 @@
 #include "platform/base/Errors.h"
 #include "platform/kernel/Process.h"
 #include "platform/user/Accelerator.h"
+#include "platform/user/DrawIcon.h"
 #include "platform/user/Input.h"
 #include "platform/user/Keyboard.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/UserState.h"
 
 #include <algorithm>
@@ -518,6 +520,20 @@ int WINAPI GetSystemMetrics(int nIndex) {
     case SM_CXDRAG:
     case SM_CYDRAG:
         return 4;
+    // The sizes the platform's own controls draw at.
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return kScrollBarSize;
+    case SM_CXICON:
+    case SM_CYICON:
+        return kIconSize;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return kIconSize / 2;
     default:
         return 0;
     }
