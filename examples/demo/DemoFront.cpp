@@ -94,7 +94,11 @@ std::vector<DialogScript::Action> optionsScript() {
             input::pressKey(dlg, VK_TAB);
         },
         [](HWND dlg) { input::typeText(dlg, "500"); },
-        [](HWND dlg) { input::pressKey(dlg, VK_RETURN); },
+        [](HWND dlg) {
+            // The refusal's message box is answered by the script, on a display too.
+            afx::platform::queueMessageBoxAnswer(IDOK);
+            input::pressKey(dlg, VK_RETURN);
+        },
         [](HWND dlg) {
             auto boxes = afx::platform::shownMessageBoxes();
             bool refocused = GetFocus() == GetDlgItem(dlg, IDC_OPTIONS_COUNT);
@@ -287,7 +291,12 @@ void DemoFront::buildTour() {
          [this] { clientProcess_ = spawnSelf("--automation-client"); },
          [this] { return reaped(clientProcess_, "the automation client"); }},
         {"File > Open missing file: the system's error text, reported",
-         pick(0, "File/Open missing file"), nullptr},
+         [this] {
+             // The report's message box is answered by the tour, on a display too.
+             afx::platform::queueMessageBoxAnswer(IDOK);
+             input::pickMenuPath(frameWindow(0), "File/Open missing file");
+         },
+         nullptr},
         {"Tools > Options: a dialog from the resource script; its settings go to afxdemo.ini",
          [this] {
              DialogScript::start("Options", optionsScript());

@@ -1404,6 +1404,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCDESTROY: {
+        forgetScrollBars(hwnd);
         std::lock_guard lock(editLock());
         edits().erase(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -639,6 +639,8 @@ bool windowScrollBarRect(HWND hwnd, int bar, RECT& out) {
 }
 
 void paintWindowScrollBars(HWND hwnd, HDC dc) {
+    if (!(GetWindowLongA(hwnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)))
+        return;
     auto bars = barsOf(hwnd, true);
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
     RECT r;
@@ -677,6 +679,10 @@ bool scrollBarTimer(HWND hwnd, UINT_PTR id) {
 
 void scrollBarCancel(HWND hwnd) {
     trackEnd(hwnd, false);
+}
+
+void forgetScrollBars(HWND hwnd) {
+    forgetBars(hwnd);
 }
 
 } // namespace afx::platform

@@ -118,5 +118,8 @@ bool scrollBarMouseUp(HWND hwnd, POINT client);
 bool scrollBarTimer(HWND hwnd, UINT_PTR id);
 // The bar lets go of the mouse (the window lost the capture).
 void scrollBarCancel(HWND hwnd);
+// Drops what the platform keeps of a window's bars, as the window goes (WM_NCDESTROY); the bars
+// of a window that does not call it go when the next window's bars are made.
+void forgetScrollBars(HWND hwnd);
 
 } // namespace afx::platform

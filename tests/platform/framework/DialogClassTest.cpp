@@ -490,6 +490,26 @@ TEST_F(DialogClassTest, DataExchangeLoadsAndSavesEachKindAndRefusesBadText) {
         EXPECT_EQ(dlg.m_nMaybe, c.maybeSaved);
         EXPECT_EQ(dlg.m_nSizeChoice, c.choiceSaved);
     }
+
+    // The window object's item helpers.
+    dlg.CheckRadioButton(IDC_SMALL, IDC_LARGE, IDC_LARGE);
+    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_SMALL, IDC_LARGE), IDC_LARGE);
+    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_SMALL, IDC_MEDIUM), 0);
+    dlg.CheckRadioButton(IDC_SMALL, IDC_LARGE, 0);
+    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_SMALL, IDC_LARGE), 0);
+    dlg.SetDlgItemInt(IDC_COUNT, UINT(-5), TRUE);
+    BOOL translated = FALSE;
+    EXPECT_EQ(int(dlg.GetDlgItemInt(IDC_COUNT, &translated, TRUE)), -5);
+    EXPECT_TRUE(translated);
+    CString text = "old";
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_COUNT, text), 2);
+    EXPECT_STREQ(text, "-5");
+    EXPECT_EQ(dlg.GetDlgItemText(4242, text), 0);
+    EXPECT_TRUE(text.IsEmpty());
+    dlg.CheckDlgButton(IDC_ENABLE, BST_UNCHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_ENABLE), UINT(BST_UNCHECKED));
+    dlg.CheckDlgButton(IDC_ENABLE, BST_CHECKED);
+    EXPECT_EQ(dlg.SendDlgItemMessage(IDC_ENABLE, BM_GETCHECK), BST_CHECKED);
     dlg.DestroyWindow();
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }

@@ -450,6 +450,11 @@ TEST_F(EditTest, TheViewFollowsTheCaretAndTheScrollBarMovesIt) {
     key(VK_NEXT);
     EXPECT_EQ(first(), visible);
     EXPECT_TRUE(caretShown());
+    key(VK_PRIOR, input::Shift); // a page back, selecting it
+    EXPECT_EQ(first(), 0);
+    EXPECT_EQ(selection(e),
+              std::make_pair(DWORD(0), DWORD(SendMessageA(e, EM_LINEINDEX, visible, 0))));
+    key(VK_NEXT);
     for (int i = 0; i < visible; ++i)
         key(VK_UP);
     EXPECT_TRUE(caretShown());

@@ -54,13 +54,14 @@ public:
                   else
                       std::this_thread::sleep_for(50ms);
               }
+              if (!found_)
+                  return;
               // The chooser takes keys once it has laid out its widgets.
               std::this_thread::sleep_for(500ms);
-              // Each key goes to the window focused then, not to the window found: a key
-              // that closes the window must still be released, or the server repeats it into
-              // whatever window comes next.
-              // A step marked '@' goes to whatever has the focus now (a window the chooser
-              // opened itself).
+              // The window is focused before each step, and the keys go to the focus rather
+              // than to the window found: a key that closes the window must still be
+              // released, or the server repeats it into whatever window comes next. A step
+              // marked '@' goes to whatever has the focus now (a window the chooser opened).
               for (const auto& step : steps) {
                   bool here = !step.empty() && step.front() == '@';
                   if (!here && run(find + " >/dev/null 2>&1") != 0)
