@@ -291,7 +291,12 @@ void DemoFront::buildTour() {
          [this] { clientProcess_ = spawnSelf("--automation-client"); },
          [this] { return reaped(clientProcess_, "the automation client"); }},
         {"File > Open missing file: the system's error text, reported",
-         pick(0, "File/Open missing file"), nullptr},
+         [this] {
+             // The report's message box is answered by the tour, on a display too.
+             afx::platform::queueMessageBoxAnswer(IDOK);
+             input::pickMenuPath(frameWindow(0), "File/Open missing file");
+         },
+         nullptr},
         {"Tools > Options: a dialog from the resource script; its settings go to afxdemo.ini",
          [this] {
              DialogScript::start("Options", optionsScript());

@@ -197,7 +197,7 @@ private:
                                 : carryOut(ownerInbox_.bytes(), false);
         // Never blocks the thread: a client that does not read its answers loses the session.
         if (!reply.empty())
-            sendFromOwner(reply);
+            sendWithoutWaiting(reply);
     }
 
     // The reading thread gives the session back to the session's own thread.
@@ -276,7 +276,7 @@ private:
                 session.readHere();
             std::string out = session.handle(message, thread);
             // Never blocks the owner: a client that does not read its answers loses the session.
-            session.sendFromOwner(out);
+            session.sendWithoutWaiting(out);
         });
         if (posted)
             return {};
@@ -299,14 +299,15 @@ private:
                 return;
             if (handsOver)
                 session->resumeOwnReading();
-            session->sendFromOwner(answer(RPC_E_DISCONNECTED));
+            session->sendWithoutWaiting(answer(RPC_E_DISCONNECTED));
         }
         std::shared_ptr<ServerSession> session;
         bool handsOver;
         bool ran = false;
     };
 
-    void sendFromOwner(const std::string& out) {
+    // Sends an answer if the socket takes it now; a session that does not is shut down.
+    void sendWithoutWaiting(const std::string& out) {
         if (::send(fd_, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL) != ssize_t(out.size()))
             ::shutdown(fd_, SHUT_RDWR);
     }

@@ -452,6 +452,14 @@ void paintButton(HWND hwnd, HDC dc) {
         SelectObject(dc, oldFont);
 }
 
+// Radio, user and owner-drawn buttons tell their parent of a double click; the others only
+// with BS_NOTIFY.
+bool notifiesDoubleClicks(HWND hwnd) {
+    LONG type = buttonType(hwnd);
+    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON || type == BS_USERBUTTON ||
+           type == BS_OWNERDRAW || (GetWindowLongA(hwnd, GWL_STYLE) & BS_NOTIFY);
+}
+
 LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_GETDLGCODE: {
@@ -507,6 +515,8 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetCapture(hwnd);
         control(hwnd)->captured = true;
         setPushed(hwnd, true);
+        if (msg == WM_LBUTTONDBLCLK && notifiesDoubleClicks(hwnd))
+            notifyParent(hwnd, BN_DOUBLECLICKED);
         return 0;
     case WM_MOUSEMOVE:
         if (control(hwnd)->captured) {
@@ -550,6 +560,8 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg == WM_KILLFOCUS)
             setPushed(hwnd, false);
         InvalidateRect(hwnd, nullptr, TRUE);
+        if (GetWindowLongA(hwnd, GWL_STYLE) & BS_NOTIFY)
+            notifyParent(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
         return 0;
     case WM_SETFONT:
         control(hwnd)->font = reinterpret_cast<HFONT>(wParam);

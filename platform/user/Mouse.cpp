@@ -3,9 +3,11 @@
 #include "platform/base/Errors.h"
 #include "platform/kernel/Process.h"
 #include "platform/user/Accelerator.h"
+#include "platform/user/DrawIcon.h"
 #include "platform/user/Input.h"
 #include "platform/user/Keyboard.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/UserState.h"
 
 #include <algorithm>
@@ -90,6 +92,34 @@ HWND deepestAtLocked(std::shared_ptr<WindowObject> w, POINT screen) {
     return w->hwnd;
 }
 
+// Under the lock: where a mouse message goes when `hwnd`, a child window, answers HTTRANSPARENT
+// to the hit test: the deepest window at the point among the siblings behind it, or else its
+// parent. Null when there is none of the same thread (the message is then not delivered).
+HWND beneathTransparentLocked(HWND hwnd, POINT screen) {
+    auto w = windowTable().find(hwnd);
+    if (!w || !(w->style & WS_CHILD))
+        return nullptr;
+    auto parent = windowTable().find(w->parent);
+    if (!parent || parent->queue != w->queue)
+        return nullptr;
+    POINT origin = screenOriginLocked(*parent);
+    POINT client{screen.x - origin.x, screen.y - origin.y};
+    bool behind = false;
+    for (HWND h : parent->children) {
+        if (h == hwnd) {
+            behind = true;
+            continue;
+        }
+        if (!behind)
+            continue;
+        auto sibling = windowTable().find(h);
+        if (sibling && usable(*sibling, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED) &&
+            inRect(sibling->rect, client))
+            return sibling->queue == w->queue ? deepestAtLocked(sibling, screen) : nullptr;
+    }
+    return parent->hwnd;
+}
+
 // Under the lock: the top-level window at a screen point, front to back; disabled ones too
 // unless asked, since a disabled window still covers what is behind it.
 std::shared_ptr<WindowObject> topLevelAtLocked(POINT screen, bool skipDisabled) {
@@ -161,6 +191,24 @@ bool cookMouse(MSG& m, bool captured) {
     if (m.message == WM_MOUSEWHEEL || captured)
         return true;
     LRESULT hit = SendMessageA(m.hwnd, WM_NCHITTEST, 0, MAKELPARAM(m.pt.x, m.pt.y));
+    // A window that is transparent to the mouse (a group box, a static without SS_NOTIFY)
+    // passes it on to what is behind it, as long as that belongs to the same thread.
+    for (int hops = 0; hit == HTTRANSPARENT && IsWindow(m.hwnd) && hops < 256; ++hops) {
+        HWND next;
+        POINT origin{};
+        {
+            std::lock_guard lock(userLock());
+            next = beneathTransparentLocked(m.hwnd, m.pt);
+            if (auto n = windowTable().find(next))
+                origin = screenOriginLocked(*n);
+        }
+        if (!next)
+            return false;
+        m.hwnd = next;
+        if (m.message != WM_MOUSEWHEEL)
+            m.lParam = MAKELPARAM(m.pt.x - origin.x, m.pt.y - origin.y);
+        hit = SendMessageA(m.hwnd, WM_NCHITTEST, 0, MAKELPARAM(m.pt.x, m.pt.y));
+    }
     if (!IsWindow(m.hwnd))
         return false;
     bool down = isButtonDown(m.message);
@@ -518,6 +566,20 @@ int WINAPI GetSystemMetrics(int nIndex) {
     case SM_CXDRAG:
     case SM_CYDRAG:
         return 4;
+    // The sizes the platform's own controls draw at.
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return kScrollBarSize;
+    case SM_CXICON:
+    case SM_CYICON:
+        return kIconSize;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return kIconSize / 2;
     default:
         return 0;
     }

@@ -129,7 +129,7 @@ void QueueWake::pollOnce(std::unique_lock<std::mutex>& lock, const timespec* tim
 }
 
 bool QueueWake::watch(std::shared_ptr<DescriptorWatch> watch) {
-    if (!watch || watch->fd < 0 || !ensureDescriptor())
+    if (!watch || watch->fd < 0 || !watch->onReadable || !ensureDescriptor())
         return false;
     watches_.push_back(std::move(watch));
     return true;

@@ -60,8 +60,8 @@ public:
     // sleeping when the last look is older than kBusyLook.
     void lookIfDue(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point now);
 
-    // Adds a watch; false when the thread has no eventfd to sleep on (it could not be made), so
-    // could not be woken for it.
+    // Adds a watch; false for one without a descriptor or an onReadable, and when the thread has
+    // no eventfd to sleep on (it could not be made), so could not be woken for it.
     bool watch(std::shared_ptr<DescriptorWatch> watch);
     // Drops a watch (it runs no more) and wakes the thread, so that it stops polling it. Answers
     // the queue's reference, for the caller to let go once it has let go of the lock.

@@ -468,6 +468,46 @@ TEST_F(DialogTest, ButtonsTakeClicksAndSpaceAndDrawTheirState) {
     EXPECT_EQ(commands.size(), 2u);
 }
 
+TEST_F(DialogTest, AGroupBoxLetsClicksThroughToTheButtonsItSurrounds) {
+    HWND dlg = dialog(IDD_GROUPED);
+    ASSERT_TRUE(dlg);
+    RECT fast = rectIn(dlg, IDC_FAST);
+    ASSERT_TRUE(afx::platform::input::click(dlg, POINT{fast.left + 20, fast.top + 4}));
+    loop(dlg);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_FAST), UINT(BST_CHECKED));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_FAST));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].id, IDC_FAST);
+    EXPECT_EQ(commands[0].code, BN_CLICKED);
+
+    // Inside the frame but on no button: the dialog behind it has the click, nothing changes.
+    RECT frame = rectIn(dlg, IDC_FRAME);
+    ASSERT_TRUE(afx::platform::input::click(dlg, POINT{frame.right - 6, frame.bottom - 6}));
+    loop(dlg);
+    EXPECT_EQ(commands.size(), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_FAST), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_SLOW), UINT(BST_UNCHECKED));
+
+    // A radio button tells of a double click; a BS_NOTIFY button of its focus too.
+    commands.clear();
+    RECT slow = rectIn(dlg, IDC_SLOW);
+    ASSERT_TRUE(afx::platform::input::doubleClick(dlg, POINT{slow.left + 20, slow.top + 4}));
+    loop(dlg);
+    std::vector<std::pair<int, int>> seen;
+    for (auto& c : commands)
+        seen.emplace_back(c.id, c.code);
+    using Seen = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(seen,
+              (Seen{{IDC_SLOW, BN_CLICKED}, {IDC_SLOW, BN_DOUBLECLICKED}, {IDC_SLOW, BN_CLICKED}}));
+    commands.clear();
+    SetFocus(GetDlgItem(dlg, IDC_GO));
+    SetFocus(GetDlgItem(dlg, IDC_SLOW));
+    seen.clear();
+    for (auto& c : commands)
+        seen.emplace_back(c.id, c.code);
+    EXPECT_EQ(seen, (Seen{{IDC_GO, BN_SETFOCUS}, {IDC_GO, BN_KILLFOCUS}}));
+}
+
 TEST_F(DialogTest, ItemHelpersReadAndWriteControls) {
     HWND dlg = dialog(IDD_KEYS);
     ASSERT_TRUE(dlg);

@@ -14,7 +14,10 @@ namespace afx::test {
 namespace {
 
 namespace input = afx::platform::input;
-using afx::platform::kScrollBarSize;
+// The arrows are as wide as the system says a scroll bar's arrows are.
+int arrowSize() {
+    return GetSystemMetrics(SM_CXHSCROLL);
+}
 
 struct Request {
     UINT message;
@@ -104,7 +107,7 @@ protected:
         UpdateWindow(dlg_);
         RECT r = rectOf(bar);
         LONG y = (r.top + r.bottom) / 2;
-        for (LONG x = r.left + kScrollBarSize; x < r.right - kScrollBarSize; ++x)
+        for (LONG x = r.left + arrowSize(); x < r.right - arrowSize(); ++x)
             if (pixel(dlg_, POINT{x, y}) == GetSysColor(COLOR_WINDOWFRAME))
                 return int(x - r.left);
         return -1;
@@ -115,7 +118,7 @@ protected:
         UpdateWindow(dlg_);
         RECT r = rectOf(bar);
         LONG y = (r.top + r.bottom) / 2;
-        for (LONG x = r.right - kScrollBarSize - 1; x >= r.left + kScrollBarSize; --x)
+        for (LONG x = r.right - arrowSize() - 1; x >= r.left + arrowSize(); --x)
             if (pixel(dlg_, POINT{x, y}) == GetSysColor(COLOR_WINDOWFRAME))
                 return int(x - r.left);
         return -1;
@@ -222,7 +225,7 @@ TEST_F(ScrollBarTest, ArrowsAndTheShaftAskTheParentAndTheBarStaysUntilTold) {
     LONG mid = (h.top + h.bottom) / 2;
     clickAt(POINT{h.left + 4, mid});
     clickAt(POINT{h.right - 4, mid});
-    clickAt(POINT{h.right - kScrollBarSize - 4, mid}); // the shaft, right of the thumb
+    clickAt(POINT{h.right - arrowSize() - 4, mid}); // the shaft, right of the thumb
     EXPECT_EQ(codes(), (std::vector<int>{SB_LINELEFT, SB_ENDSCROLL, SB_LINERIGHT, SB_ENDSCROLL,
                                          SB_PAGERIGHT, SB_ENDSCROLL}));
     for (const auto& r : requests) {
@@ -234,7 +237,7 @@ TEST_F(ScrollBarTest, ArrowsAndTheShaftAskTheParentAndTheBarStaysUntilTold) {
     // The parent moves it: the shaft left of the thumb now pages back.
     SetScrollPos(hbar_, SB_CTL, 50, TRUE);
     requests.clear();
-    clickAt(POINT{h.left + kScrollBarSize + 2, mid});
+    clickAt(POINT{h.left + arrowSize() + 2, mid});
     EXPECT_EQ(codes(), (std::vector<int>{SB_PAGELEFT, SB_ENDSCROLL}));
 
     // A vertical bar asks with WM_VSCROLL.
@@ -246,7 +249,7 @@ TEST_F(ScrollBarTest, ArrowsAndTheShaftAskTheParentAndTheBarStaysUntilTold) {
     EXPECT_EQ(requests[0].bar, vbar_);
 
     // A disabled arrow takes no click and is drawn grey; the other still works.
-    POINT left{h.left + kScrollBarSize / 2, mid}, right{h.right - kScrollBarSize / 2, mid};
+    POINT left{h.left + arrowSize() / 2, mid}, right{h.right - arrowSize() / 2, mid};
     UpdateWindow(dlg_);
     EXPECT_EQ(pixel(dlg_, left), GetSysColor(COLOR_BTNTEXT));
     ASSERT_TRUE(EnableScrollBar(hbar_, SB_CTL, ESB_DISABLE_LEFT));
@@ -265,7 +268,7 @@ TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
     RECT h = rectOf(hbar_);
     LONG mid = (h.top + h.bottom) / 2;
     int start = thumbLeft(hbar_);
-    ASSERT_EQ(start, kScrollBarSize);
+    ASSERT_EQ(start, arrowSize());
     POINT grab{h.left + start + 3, mid};
     input::mouseDown(dlg_, grab);
     loop();
@@ -296,7 +299,7 @@ TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
     SetScrollPos(hbar_, SB_CTL, last, TRUE);
     EXPECT_NEAR(thumbLeft(hbar_), start + 40, 1);
     SetScrollPos(hbar_, SB_CTL, 91, TRUE);
-    EXPECT_EQ(thumbRight(hbar_), int(h.right - h.left) - kScrollBarSize - 1);
+    EXPECT_EQ(thumbRight(hbar_), int(h.right - h.left) - arrowSize() - 1);
 }
 
 TEST_F(ScrollBarTest, ARangeOfEveryIntDrawsAndTracks) {
@@ -309,7 +312,7 @@ TEST_F(ScrollBarTest, ARangeOfEveryIntDrawsAndTracks) {
     RECT h = rectOf(hbar_);
     LONG mid = (h.top + h.bottom) / 2;
     int start = thumbLeft(hbar_);
-    ASSERT_EQ(start, kScrollBarSize);
+    ASSERT_EQ(start, arrowSize());
     POINT grab{h.left + start + 2, mid};
     input::mouseDown(dlg_, grab);
     input::mouseMove(dlg_, POINT{grab.x + 30, mid});

@@ -36,3 +36,9 @@
 #define IDC_NUMBER 3001
 #define IDC_SECRET 3002
 #define IDC_FIXED 3003
+
+#define IDD_GROUPED 107
+#define IDC_FRAME 4001
+#define IDC_SLOW 4002
+#define IDC_FAST 4003
+#define IDC_GO 4004
