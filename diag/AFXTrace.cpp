@@ -301,18 +301,20 @@ using afx::diag::PendingTraceLine;
 namespace {
 
 // The queue, newest first; the lock's holder takes it whole and writes it oldest first.
-std::atomic<PendingTraceLine*> g_pendingLines{nullptr};
+// Each of these shared words has a cache line of its own: pushers, the holder and the spinners
+// each touch a different one.
+alignas(64) std::atomic<PendingTraceLine*> g_pendingLines{nullptr};
 // Set while a thread holds the trace lock, so that waiting threads watch a flag of their own
 // rather than the lock.
-std::atomic<bool> g_writerBusy{false};
+alignas(64) std::atomic<bool> g_writerBusy{false};
 // Lines written so far, for waiters to see that the holder is getting on.
-std::atomic<unsigned> g_linesWritten{0};
+alignas(64) std::atomic<unsigned> g_linesWritten{0};
 
 // A waiting thread spins while the holder gets on, and waits for the lock itself once no line
 // has gone out for this long (a few lines' writes to a local file): a holder that has lost its
 // processor or waits on a slow channel is not helped by spinning, and on a busy machine a
 // spinner takes the processor it may need.
-constexpr auto kSpinWithoutProgress = std::chrono::microseconds(5);
+constexpr auto kSpinWithoutProgress = std::chrono::microseconds(25);
 
 void relaxWhileSpinning() {
 #if defined(__x86_64__) || defined(__i386__)

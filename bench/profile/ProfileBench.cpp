@@ -16,10 +16,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -110,28 +112,36 @@ void parseBaseline(benchmark::State& state) {
     }
 }
 
-void writeIntCandidate(benchmark::State& state) {
-    AFXProfile profile(g_writeFile.c_str());
-    int value = 0;
-    for (auto _ : state) {
-        if (!profile.WriteInt(10000 + (value++ % 2), "key500", "Settings"))
-            std::abort();
-    }
+// The writes run outside the benchmark library, in short turns that take it in turn round
+// after round: a disk shared with other work drifts within seconds, and only turns this short
+// see the same disk on both sides of a ratio.
+constexpr int kWriteRounds = 31;
+constexpr long kWritesPerTurn = 8;
+
+double nanosPerWrite(const std::function<void()>& write) {
+    auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < kWritesPerTurn; ++i)
+        write();
+    std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    return took.count() / double(kWritesPerTurn);
 }
 
-void renameBaseline(benchmark::State& state, bool syncDirectory) {
-    std::string text;
-    {
+class Writes {
+public:
+    Writes() : profile_(g_writeFile.c_str()), temporary_(g_baselineFile + ".tmp") {
         struct stat st;
         ::stat(g_writeFile.c_str(), &st);
-        text.assign(std::size_t(st.st_size), 'x');
+        text_.assign(std::size_t(st.st_size), 'x');
     }
-    const std::string temporary = g_baselineFile + ".tmp";
-    for (auto _ : state) {
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, text.data(), text.size()) != ssize_t(text.size()) ||
+    void writeInt() {
+        if (!profile_.WriteInt(10000 + (value_++ % 2), "key500", "Settings"))
+            std::abort();
+    }
+    void rename(bool syncDirectory) {
+        int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, text_.data(), text_.size()) != ssize_t(text_.size()) ||
             ::fsync(fd) != 0 || ::close(fd) != 0 ||
-            ::rename(temporary.c_str(), g_baselineFile.c_str()) != 0)
+            ::rename(temporary_.c_str(), g_baselineFile.c_str()) != 0)
             std::abort();
         if (syncDirectory) {
             int dir = ::open(g_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -139,7 +149,13 @@ void renameBaseline(benchmark::State& state, bool syncDirectory) {
                 std::abort();
         }
     }
-}
+
+private:
+    AFXProfile profile_;
+    std::string temporary_;
+    std::string text_;
+    int value_ = 0;
+};
 
 // Collects each run's time per iteration, by name, while printing as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -174,43 +190,52 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("ReadInt" + suffix).c_str(), readIntCandidate);
         benchmark::RegisterBenchmark(("Stat" + suffix).c_str(), statBaseline);
         benchmark::RegisterBenchmark(("ParseWholeFile" + suffix).c_str(), parseBaseline);
-        benchmark::RegisterBenchmark(("WriteInt" + suffix).c_str(), writeIntCandidate)
-            ->MinTime(0.5);
-        benchmark::RegisterBenchmark(("WriteTemporaryAndRename" + suffix).c_str(), renameBaseline,
-                                     false)
-            ->MinTime(0.5);
-        benchmark::RegisterBenchmark(("WriteTemporaryRenameAndSyncDirectory" + suffix).c_str(),
-                                     renameBaseline, true)
-            ->MinTime(0.5);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::vector<double> readVsStat, parseVsRead, writeVsRename, writeVsDurable, syncShare;
+    std::vector<double> readVsStat, parseVsRead;
     for (int round = 0; round < kRounds; ++round) {
         double read = reporter.time("ReadInt", round);
         readVsStat.push_back(read / reporter.time("Stat", round));
         parseVsRead.push_back(reporter.time("ParseWholeFile", round) / read);
-        writeVsRename.push_back(reporter.time("WriteInt", round) /
-                                reporter.time("WriteTemporaryAndRename", round));
-        writeVsDurable.push_back(reporter.time("WriteInt", round) /
-                                 reporter.time("WriteTemporaryRenameAndSyncDirectory", round));
-        syncShare.push_back(reporter.time("WriteTemporaryRenameAndSyncDirectory", round) /
-                            reporter.time("WriteTemporaryAndRename", round));
+    }
+
+    Writes writes;
+    const std::function<void()> kinds[3] = {[&] { writes.writeInt(); },
+                                            [&] { writes.rename(false); },
+                                            [&] { writes.rename(true); }};
+    for (const auto& kind : kinds)
+        nanosPerWrite(kind); // files, caches and the journal warmed up
+    std::vector<double> times[3], writeVsRename, writeVsDurable, syncShare;
+    for (int round = 0; round < kWriteRounds; ++round) {
+        double t[3];
+        for (int i = 0; i < 3; ++i) {
+            const int kind = (round + i) % 3; // each kind goes first in turn
+            t[kind] = nanosPerWrite(kinds[kind]);
+        }
+        for (int i = 0; i < 3; ++i)
+            times[i].push_back(t[i]);
+        writeVsRename.push_back(t[0] / t[1]);
+        writeVsDurable.push_back(t[0] / t[2]);
+        syncShare.push_back(t[2] / t[1]);
     }
     std::printf("\nmedian over %d rounds:\n", kRounds);
     std::printf("  ReadInt / stat()                      = %.2fx  (goal: at most 2x)\n",
                 median(readVsStat));
     std::printf("  parse whole file / ReadInt            = %.1fx  (goal: at least 10x)\n",
                 median(parseVsRead));
+    std::printf("writes: median over %d rounds of %ld each, in %s\n", kWriteRounds,
+                kWritesPerTurn, g_dir.c_str());
+    std::printf("  WriteInt %.0f us, write temporary and rename %.0f us, and sync directory %.0f us\n",
+                median(times[0]) / 1000, median(times[1]) / 1000, median(times[2]) / 1000);
     std::printf("  WriteInt / write temporary and rename = %.2fx  (goal: at most 1.2x)\n",
                 median(writeVsRename));
     std::printf("  WriteInt / the same and sync directory = %.2fx\n", median(writeVsDurable));
     // What the directory sync alone costs: the least any write that survives a power cut pays
     // over the rename baseline above.
     std::printf("  the same and sync directory / rename   = %.2fx\n", median(syncShare));
-    std::printf("  (in %s)\n", g_dir.c_str());
     std::filesystem::remove_all(g_dir);
     return 0;
 }

@@ -10,8 +10,8 @@
 
 #include "platform/backend/Backend.h"
 
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace afx::platform {
 
@@ -58,7 +58,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::map<HWND, Mirror> windows_;
+    std::unordered_map<HWND, Mirror> windows_;
     HWND active_ = nullptr;
     HWND top_ = nullptr;
     std::vector<FileDialogRequest> fileDialogs_;

@@ -37,8 +37,8 @@ int clipType(DeviceContext& dc) {
 } // namespace
 
 WindowImage::~WindowImage() {
-    if (surface)
-        cairo_surface_destroy(surface);
+    if (surface_)
+        cairo_surface_destroy(surface_);
 }
 
 DeviceContext::~DeviceContext() {
@@ -95,7 +95,7 @@ DeviceContext::Canvas::Canvas(DeviceContext& dc, bool lockImage) : dc_(dc) {
     if (dc.image_) {
         if (lockImage)
             imageLock_ = std::unique_lock(dc.image_->mutex);
-        surface_ = dc.image_->surface;
+        surface_ = dc.image_->surface();
     } else if (dc.state.bitmap.get()) {
         surface_ = dc.state.bitmap->surface;
     }

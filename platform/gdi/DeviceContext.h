@@ -17,17 +17,29 @@ typedef struct _cairo cairo_t;
 namespace afx::platform::gdi {
 
 // The pixels of a top-level window's client area; the lock guards the surface, which a resize
-// replaces.
+// replaces. An image nobody has drawn into or asked a surface of has none: it is all white, and
+// its pixels cost nothing until surface() makes them.
 struct WindowImage {
     WindowImage() = default;
     WindowImage(const WindowImage&) = delete;
     WindowImage& operator=(const WindowImage&) = delete;
     ~WindowImage();
 
+    // The surface, made white at width x height on first call (with the lock held); null for an
+    // empty image or when its memory cannot be had.
+    cairo_surface_t* surface();
+    // The surface if it has been made, for a reader content with white in its place.
+    cairo_surface_t* madeSurface() const { return surface_; }
+    // Takes a new size: what is drawn stays where the sizes overlap, the rest is white.
+    // False, the image unchanged, when the memory for a new surface cannot be had.
+    bool resize(int width, int height);
+
     std::mutex mutex;
-    cairo_surface_t* surface = nullptr;
     int width = 0;
     int height = 0;
+
+private:
+    cairo_surface_t* surface_ = nullptr;
 };
 
 // A reference to a selected object that counts itself in the object's selections.

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -31,20 +32,71 @@ std::shared_ptr<WindowImage> findImage(HWND top) {
     return it == all.byWindow.end() ? nullptr : it->second;
 }
 
-cairo_surface_t* whiteSurface(int width, int height) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+cairo_user_data_key_t pixelsKey;
+void freePixels(void* data) {
+    std::free(data);
+}
+
+// A surface over pixels of its own: those of `from` (when given) where the sizes overlap, white
+// elsewhere. Each pixel is written once; null when the memory cannot be had.
+cairo_surface_t* makeSurface(int width, int height, cairo_surface_t* from) {
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+    if (stride <= 0 || height <= 0)
+        return nullptr;
+    auto rowBytes = std::size_t(stride);
+    auto* data = static_cast<unsigned char*>(std::malloc(rowBytes * std::size_t(height)));
+    if (!data)
+        return nullptr;
+    int keptRows = 0;
+    std::size_t keptBytes = 0;
+    if (from) {
+        cairo_surface_flush(from);
+        const unsigned char* old = cairo_image_surface_get_data(from);
+        auto oldStride = std::size_t(cairo_image_surface_get_stride(from));
+        keptRows = std::min(height, cairo_image_surface_get_height(from));
+        keptBytes = 4 * std::size_t(std::min(width, cairo_image_surface_get_width(from)));
+        for (int y = 0; y < keptRows; ++y) {
+            unsigned char* row = data + std::size_t(y) * rowBytes;
+            std::memcpy(row, old + std::size_t(y) * oldStride, keptBytes);
+            std::memset(row + keptBytes, 0xFF, rowBytes - keptBytes);
+        }
+    }
+    std::memset(data + std::size_t(keptRows) * rowBytes, 0xFF,
+                std::size_t(height - keptRows) * rowBytes);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, width, height, stride);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &pixelsKey, data, &freePixels) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
+        std::free(data);
         return nullptr;
     }
-    cairo_surface_flush(s);
-    if (unsigned char* data = cairo_image_surface_get_data(s)) // none for an empty image
-        std::memset(data, 0xFF,
-                    std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(height));
-    cairo_surface_mark_dirty(s);
     return s;
 }
 } // namespace
+
+namespace gdi {
+cairo_surface_t* WindowImage::surface() {
+    if (!surface_ && width > 0 && height > 0)
+        surface_ = makeSurface(width, height, nullptr);
+    return surface_;
+}
+
+bool WindowImage::resize(int newWidth, int newHeight) {
+    if (newWidth == width && newHeight == height)
+        return true;
+    if (surface_) {
+        cairo_surface_t* next = makeSurface(newWidth, newHeight, surface_);
+        if (!next && newWidth > 0 && newHeight > 0)
+            return false;
+        cairo_surface_destroy(surface_);
+        surface_ = next;
+    }
+    width = newWidth;
+    height = newHeight;
+    return true;
+}
+} // namespace gdi
 
 void resizeWindowImage(HWND top, int width, int height) {
     width = std::max(width, 0);
@@ -59,23 +111,7 @@ void resizeWindowImage(HWND top, int width, int height) {
         image = slot;
     }
     std::lock_guard lock(image->mutex);
-    if (image->surface && image->width == width && image->height == height)
-        return;
-    cairo_surface_t* next = whiteSurface(width, height);
-    if (!next)
-        return;
-    if (image->surface) {
-        cairo_t* cr = cairo_create(next);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, image->surface, 0, 0);
-        cairo_rectangle(cr, 0, 0, std::min(width, image->width), std::min(height, image->height));
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(image->surface);
-    }
-    image->surface = next;
-    image->width = width;
-    image->height = height;
+    image->resize(width, height);
 }
 
 void dropWindowImage(HWND top) {
@@ -107,12 +143,15 @@ bool copyWindowImage(HWND top, const RECT& area, ImageCopy& out) {
     RECT r = gdi::intersect(area, RECT{0, 0, image->width, image->height});
     out.width = r.right - r.left;
     out.height = r.bottom - r.top;
-    out.pixels.assign(std::size_t(out.width) * std::size_t(out.height), 0);
-    if (out.pixels.empty() || !image->surface)
+    cairo_surface_t* surface = image->madeSurface();
+    // Nothing drawn yet: white, without making the pixels.
+    out.pixels.assign(std::size_t(out.width) * std::size_t(out.height),
+                      surface ? 0u : 0x00FFFFFFu);
+    if (out.pixels.empty() || !surface)
         return true;
-    cairo_surface_flush(image->surface);
-    const auto* data = cairo_image_surface_get_data(image->surface);
-    int stride = cairo_image_surface_get_stride(image->surface);
+    cairo_surface_flush(surface);
+    const auto* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < out.height; ++y) {
         const auto* row =
             reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(r.top + y) * stride);
@@ -130,11 +169,13 @@ bool writeWindowImagePng(HWND top, const char* path) {
         return false;
     }
     std::lock_guard lock(image->mutex);
-    if (!image->surface || image->width == 0 || image->height == 0) {
-        SetLastError(ERROR_INVALID_DATA);
+    cairo_surface_t* surface = image->surface();
+    if (!surface) {
+        SetLastError(image->width == 0 || image->height == 0 ? ERROR_INVALID_DATA
+                                                             : ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
-    if (cairo_surface_write_to_png(image->surface, path) != CAIRO_STATUS_SUCCESS) {
+    if (cairo_surface_write_to_png(surface, path) != CAIRO_STATUS_SUCCESS) {
         SetLastError(ERROR_WRITE_FAULT);
         return false;
     }

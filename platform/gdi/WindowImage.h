@@ -14,7 +14,9 @@
 namespace afx::platform {
 
 // The image of a top-level window's client area (its children are drawn into it too).
-// resizeWindowImage creates it on the first call (white) and keeps the overlapping pixels.
+// resizeWindowImage creates it on the first call (white) and keeps the overlapping pixels. Its
+// pixels are made on first drawing (or a PNG); until then copies read white and a window costs
+// no image memory.
 void resizeWindowImage(HWND top, int width, int height);
 void dropWindowImage(HWND top);
 

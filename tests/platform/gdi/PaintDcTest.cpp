@@ -103,5 +103,25 @@ TEST_F(PaintDcTest, OnPaintDrawsIntoTheImageThroughCPaintDc) {
     top.DestroyWindow();
 }
 
+TEST_F(PaintDcTest, AWindowResizedBeforeItsFirstPaintIsPaintedAtItsNewSize) {
+    PaintedWindow top;
+    ASSERT_TRUE(top.CreateEx(0, "GdiPaintDcTest", "top", WS_POPUP, 0, 0, 30, 20, nullptr,
+                             nullptr));
+    // Never painted: it reads white, to the backend and through a DC.
+    EXPECT_EQ(pixel(top.m_hWnd, 29, 19), RGB(255, 255, 255));
+    {
+        CClientDC dc(&top);
+        EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 255, 255));
+    }
+    top.SetWindowPos(nullptr, 0, 0, 90, 70, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    top.UpdateWindow();
+    EXPECT_GE(top.paints, 1);
+    EXPECT_EQ(pixel(top.m_hWnd, 89, 69), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(top.m_hWnd, 40, 1), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(top.m_hWnd, 89, 0), RGB(0, 0, 255));
+    EXPECT_EQ(pixel(top.m_hWnd, 90, 69), COLORREF(CLR_INVALID)) << "outside the image";
+    top.DestroyWindow();
+}
+
 } // namespace
 } // namespace afx::test

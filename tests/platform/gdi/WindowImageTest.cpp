@@ -88,6 +88,35 @@ TEST_F(WindowImageTest, AnImageStartsWhiteAndKeepsItsPixelsAcrossAResize) {
     EXPECT_TRUE(copy.pixels.empty());
 }
 
+TEST_F(WindowImageTest, AnImageNotDrawnYetReadsWhiteAtEachSizeAndIsDrawnAtItsLast) {
+    dropWindowImage(top_); // the one the user layer made with the window
+    struct Size {
+        int width, height;
+    };
+    for (Size s : {Size{50, 40}, Size{0, 30}, Size{20, 0}, Size{7, 90}, Size{64, 48}}) {
+        resizeWindowImage(top_, s.width, s.height);
+        int w = -1, h = -1;
+        ASSERT_TRUE(platform::windowImageSize(top_, w, h));
+        EXPECT_EQ(w, s.width);
+        EXPECT_EQ(h, s.height);
+        ImageCopy copy;
+        ASSERT_TRUE(copyWindowImage(top_, RECT{0, 0, 100, 100}, copy));
+        ASSERT_EQ(copy.pixels.size(), std::size_t(s.width) * std::size_t(s.height));
+        for (std::uint32_t p : copy.pixels)
+            ASSERT_EQ(p, 0xFFFFFFu) << s.width << "x" << s.height;
+    }
+    // The first drawing makes the pixels at the size the image has by then.
+    HDC dc = createWindowDC(top_, top_, POINT{0, 0}, {RECT{0, 0, 64, 48}});
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetPixel(dc, 30, 30), kWhite);
+    EXPECT_EQ(SetPixel(dc, 63, 47, kRed), kRed);
+    EXPECT_EQ(GetPixel(dc, 64, 47), COLORREF(CLR_INVALID));
+    releaseWindowDC(dc, nullptr);
+    EXPECT_EQ(pixel(63, 47), kRed);
+    EXPECT_EQ(pixel(62, 47), kWhite);
+    EXPECT_EQ(pixel(0, 0), kWhite);
+}
+
 TEST_F(WindowImageTest, AWindowDcDrawsInClientCoordinatesOnlyWhereItsClipAllows) {
     resizeWindowImage(top_, 100, 80);
     // The child's client origin is (10, 20) in the image; only part of it is drawable.
