@@ -512,9 +512,28 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+namespace {
+
+// The dialog's own control that holds hCtl: hCtl itself, or the control a window inside a
+// control (a combo box's edit, say) belongs to. Null when hCtl is not inside the dialog.
+HWND dialogControlOf(HWND hDlg, HWND hCtl) {
+    if (!hCtl || !IsChild(hDlg, hCtl))
+        return nullptr;
+    for (int depth = 0; depth < 256; ++depth) {
+        HWND parent = GetParent(hCtl);
+        if (parent == hDlg || !parent)
+            break;
+        hCtl = parent;
+    }
+    return hCtl;
+}
+
+} // namespace
+
 HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     if (!IsWindow(hDlg))
         return nullptr;
+    hCtl = dialogControlOf(hDlg, hCtl);
     std::vector<HWND> order;
     for (HWND c = GetWindow(hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         order.push_back(c);
@@ -536,7 +555,10 @@ HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
 }
 
 HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
-    if (!IsWindow(hDlg) || !hCtl || !IsChild(hDlg, hCtl))
+    if (!IsWindow(hDlg))
+        return nullptr;
+    hCtl = dialogControlOf(hDlg, hCtl);
+    if (!hCtl)
         return nullptr;
     // The group is the run of controls from one WS_GROUP to the next.
     std::vector<HWND> order;

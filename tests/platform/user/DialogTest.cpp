@@ -376,6 +376,19 @@ TEST_F(DialogTest, TabOrderSkipsDisabledControlsAndArrowsMoveInGroups) {
     EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_THIRD), UINT(BST_UNCHECKED));
     key(dlg, VK_UP);
     EXPECT_EQ(focusId(), IDC_THIRD);
+
+    // From a window inside a control (as a combo box's edit is inside the combo box), Tab and
+    // the arrows go on from that control.
+    HWND inner = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 4, 4,
+                                 GetDlgItem(dlg, IDC_APPLY), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(inner);
+    SetFocus(inner);
+    key(dlg, VK_TAB);
+    EXPECT_EQ(focusId(), IDC_FIRST);
+    EXPECT_EQ(GetNextDlgTabItem(dlg, inner, TRUE), GetDlgItem(dlg, IDCANCEL));
+    HWND inRadio = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 4, 4,
+                                   GetDlgItem(dlg, IDC_SECOND), nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetNextDlgGroupItem(dlg, inRadio, FALSE), GetDlgItem(dlg, IDC_THIRD));
 }
 
 TEST_F(DialogTest, EnterEscapeMnemonicsAndTheDefaultButtonFollowingTheFocus) {
