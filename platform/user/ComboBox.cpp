@@ -8,6 +8,7 @@
 #include "platform/base/Errors.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Accelerator.h"
+#include "platform/user/ControlState.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Dialog.h"
 #include "platform/user/Keyboard.h"
@@ -18,9 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace afx::platform {
@@ -46,28 +45,12 @@ struct ComboState {
     bool settingText = false; // the combo box writes its edit itself
 };
 
-std::mutex& comboLock() {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-std::map<HWND, std::shared_ptr<ComboState>>& combos() {
-    static auto* c = new std::map<HWND, std::shared_ptr<ComboState>>;
-    return *c;
-}
-
 std::shared_ptr<ComboState> combo(HWND hwnd) {
-    std::lock_guard lock(comboLock());
-    auto& slot = combos()[hwnd];
-    if (!slot)
-        slot = std::make_shared<ComboState>();
-    return slot;
+    return controlStates<ComboState>().of(hwnd);
 }
 
 std::shared_ptr<ComboState> findCombo(HWND hwnd) {
-    std::lock_guard lock(comboLock());
-    auto it = combos().find(hwnd);
-    return it == combos().end() ? nullptr : it->second;
+    return controlStates<ComboState>().find(hwnd);
 }
 
 LONG styleOf(HWND hwnd) {
@@ -822,8 +805,7 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCDESTROY: {
-        std::lock_guard lock(comboLock());
-        combos().erase(hwnd);
+        controlStates<ComboState>().forget(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     default:

@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Accelerator.h"
 #include "platform/user/ComboBox.h"
+#include "platform/user/ControlState.h"
 #include "platform/user/Dialog.h"
 #include "platform/user/DrawIcon.h"
 #include "platform/user/ListBox.h"
@@ -18,9 +19,7 @@
 #include "platform/user/StatusBar.h"
 #include "platform/user/Window.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace afx::platform {
@@ -36,27 +35,12 @@ struct ControlState {
     bool captured = false; // the mouse holds it
 };
 
-std::mutex& controlLock() {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-std::map<HWND, std::shared_ptr<ControlState>>& controls() {
-    static auto* c = new std::map<HWND, std::shared_ptr<ControlState>>;
-    return *c;
-}
-
 std::shared_ptr<ControlState> control(HWND hwnd) {
-    std::lock_guard lock(controlLock());
-    auto& slot = controls()[hwnd];
-    if (!slot)
-        slot = std::make_shared<ControlState>();
-    return slot;
+    return controlStates<ControlState>().of(hwnd);
 }
 
 void forget(HWND hwnd) {
-    std::lock_guard lock(controlLock());
-    controls().erase(hwnd);
+    controlStates<ControlState>().forget(hwnd);
 }
 
 std::string windowText(HWND hwnd) {

@@ -9,6 +9,7 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/user/Accelerator.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/ControlState.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Dialog.h"
 #include "platform/user/MessageQueue.h"
@@ -19,9 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,22 +68,8 @@ struct EditState {
     std::vector<Line> lines;
 };
 
-std::mutex& editLock() {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-std::map<HWND, std::shared_ptr<EditState>>& edits() {
-    static auto* e = new std::map<HWND, std::shared_ptr<EditState>>;
-    return *e;
-}
-
 std::shared_ptr<EditState> edit(HWND hwnd) {
-    std::lock_guard lock(editLock());
-    auto& slot = edits()[hwnd];
-    if (!slot)
-        slot = std::make_shared<EditState>();
-    return slot;
+    return controlStates<EditState>().of(hwnd);
 }
 
 LONG styleOf(HWND hwnd) {
@@ -1405,8 +1390,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCDESTROY: {
         forgetScrollBars(hwnd);
-        std::lock_guard lock(editLock());
-        edits().erase(hwnd);
+        controlStates<EditState>().forget(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     default:

@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Accelerator.h"
 #include "platform/user/ComboBox.h"
+#include "platform/user/ControlState.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Dialog.h"
 #include "platform/user/Keyboard.h"
@@ -16,9 +17,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -54,22 +53,8 @@ struct ListState {
     int wheel = 0; // a wheel's turn not yet scrolled
 };
 
-std::mutex& listLock() {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-std::map<HWND, std::shared_ptr<ListState>>& lists() {
-    static auto* l = new std::map<HWND, std::shared_ptr<ListState>>;
-    return *l;
-}
-
 std::shared_ptr<ListState> list(HWND hwnd) {
-    std::lock_guard lock(listLock());
-    auto& slot = lists()[hwnd];
-    if (!slot)
-        slot = std::make_shared<ListState>();
-    return slot;
+    return controlStates<ListState>().of(hwnd);
 }
 
 LONG styleOf(HWND hwnd) {
@@ -1031,8 +1016,7 @@ LRESULT CALLBACK listProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCDESTROY: {
-        std::lock_guard lock(listLock());
-        lists().erase(hwnd);
+        controlStates<ListState>().forget(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     default:

@@ -3,6 +3,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/ControlState.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Paint.h"
 #include "platform/user/StatusBar.h"
@@ -10,9 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace afx::platform {
@@ -27,27 +26,12 @@ struct ProgressState {
     COLORREF background = CLR_DEFAULT;
 };
 
-std::mutex& progressLock() {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-std::map<HWND, std::shared_ptr<ProgressState>>& progressBars() {
-    static auto* p = new std::map<HWND, std::shared_ptr<ProgressState>>;
-    return *p;
-}
-
 std::shared_ptr<ProgressState> progress(HWND hwnd) {
-    std::lock_guard lock(progressLock());
-    auto& slot = progressBars()[hwnd];
-    if (!slot)
-        slot = std::make_shared<ProgressState>();
-    return slot;
+    return controlStates<ProgressState>().of(hwnd);
 }
 
 void forget(HWND hwnd) {
-    std::lock_guard lock(progressLock());
-    progressBars().erase(hwnd);
+    controlStates<ProgressState>().forget(hwnd);
 }
 
 int clampTo(const ProgressState& s, std::int64_t value) {

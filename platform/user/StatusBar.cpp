@@ -2,6 +2,7 @@
 #include "platform/user/StatusBar.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/ControlState.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Dialog.h"
 #include "platform/user/Mouse.h"
@@ -10,9 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,27 +44,12 @@ struct StatusState {
     bool placing = false; // inside its own SetWindowPos
 };
 
-std::mutex& statusLock() {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-std::map<HWND, std::shared_ptr<StatusState>>& statusBars() {
-    static auto* s = new std::map<HWND, std::shared_ptr<StatusState>>;
-    return *s;
-}
-
 std::shared_ptr<StatusState> status(HWND hwnd) {
-    std::lock_guard lock(statusLock());
-    auto& slot = statusBars()[hwnd];
-    if (!slot)
-        slot = std::make_shared<StatusState>();
-    return slot;
+    return controlStates<StatusState>().of(hwnd);
 }
 
 void forget(HWND hwnd) {
-    std::lock_guard lock(statusLock());
-    statusBars().erase(hwnd);
+    controlStates<StatusState>().forget(hwnd);
 }
 
 HFONT fontOf(const StatusState& s) {
