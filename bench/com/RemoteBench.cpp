@@ -2,6 +2,12 @@
 // a bare request and answer over the same session socket (answered by the server's session
 // thread without reaching the object), and against the same Invoke in process. Candidate and
 // baselines are interleaved in rounds; the medians of the rounds' ratios are printed.
+//
+// Client and server run on one processor (--spread lets the scheduler place them): on a
+// virtual machine, waking a thread that sleeps on another, idle processor costs tens of
+// microseconds more or less depending on where the scheduler happened to put it, and that
+// difference (which changes from run to run, and between the two sides of one run) would
+// swamp the difference in the code the two round trips run.
 #include "bench/BenchHost.h"
 #include "frame/AFXFrame.h"
 #include "platform/Win32.h"
@@ -15,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
@@ -76,6 +83,19 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--server") == 0)
         return serve();
+
+    bool spread = argc > 1 && std::strcmp(argv[1], "--spread") == 0;
+    if (!spread) {
+        // The processor this started on, for this process and (inherited) its server.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        int cpu = sched_getcpu();
+        CPU_SET(cpu < 0 ? 0 : cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0)
+            spread = true;
+    }
+    std::printf("client and server %s\n",
+                spread ? "placed by the scheduler" : "on one processor (--spread: not)");
 
     int out[2];
     if (::pipe(out) != 0)
