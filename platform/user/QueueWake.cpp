@@ -17,7 +17,10 @@ QueueWake::~QueueWake() {
 
 void QueueWake::notify_all() {
     fallback_.notify_all();
-    if (sleeping_.load()) {
+    // The first wake of a sleep writes; those that come before the thread is back on a processor
+    // find it already woken, so a burst of posts to a sleeping thread makes one write, not one
+    // each.
+    if (sleeping_.exchange(false)) {
         std::uint64_t one = 1;
         // Fails only with the counter at its limit, which means the thread is awake anyway.
         [[maybe_unused]] ssize_t n = ::write(eventFd_.load(), &one, sizeof one);
