@@ -73,8 +73,14 @@ std::shared_ptr<Bars> barsOf(HWND hwnd, bool create) {
         return it->second;
     if (!create)
         return nullptr;
-    // Windows that kept bars and are gone leave their entries behind; they go here.
-    std::erase_if(map, [](const auto& entry) { return !IsWindow(entry.first); });
+    // Windows that kept bars and are gone leave their entries behind; they are swept out each
+    // time the table has doubled since the last sweep, so that making bars costs the same
+    // however many windows have them.
+    static std::size_t sweepAt = 64;
+    if (map.size() >= sweepAt) {
+        std::erase_if(map, [](const auto& entry) { return !IsWindow(entry.first); });
+        sweepAt = std::max<std::size_t>(64, 2 * map.size());
+    }
     auto bars = std::make_shared<Bars>();
     // A window's own bars start with the range 0 to 100; a control's range starts empty.
     bars->horz.max = bars->vert.max = 100;
