@@ -121,6 +121,18 @@ void registerClasses() {
     RegisterClassA(&wc);
 }
 
+// The baseline of the same-thread comparisons: Qt's sendEvent to an object whose event()
+// override handles the event.
+double qtSendEvent(PingObject& object) {
+    return nanosPerCall(
+        [&](long n) {
+            QEvent ev(kPingEvent);
+            for (long i = 0; i < n; ++i)
+                QCoreApplication::sendEvent(&object, &ev);
+        },
+        kSends);
+}
+
 void sameThreadSend() {
     PingWnd wnd;
     if (!wnd.CreateEx(0, "DispatchBenchWnd", "ping", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr,
@@ -143,15 +155,7 @@ void sameThreadSend() {
                 },
                 kSends);
         },
-        [&] {
-            return nanosPerCall(
-                [&](long n) {
-                    QEvent ev(kPingEvent);
-                    for (long i = 0; i < n; ++i)
-                        QCoreApplication::sendEvent(&object, &ev);
-                },
-                kSends);
-        });
+        [&] { return qtSendEvent(object); });
     if (wnd.hits == 0 || object.hits == 0)
         std::printf("  (a side never ran)\n");
     wnd.DestroyWindow();
@@ -169,15 +173,7 @@ void sameThreadSend() {
                 },
                 kSends);
         },
-        [&] {
-            return nanosPerCall(
-                [&](long n) {
-                    QEvent ev(kPingEvent);
-                    for (long i = 0; i < n; ++i)
-                        QCoreApplication::sendEvent(&object, &ev);
-                },
-                kSends);
-        });
+        [&] { return qtSendEvent(object); });
     DestroyWindow(plain);
 }
 
@@ -199,15 +195,7 @@ void commandRouting() {
                 },
                 kSends);
         },
-        [&] {
-            return nanosPerCall(
-                [&](long n) {
-                    QEvent ev(kPingEvent);
-                    for (long i = 0; i < n; ++i)
-                        QCoreApplication::sendEvent(&object, &ev);
-                },
-                kSends);
-        });
+        [&] { return qtSendEvent(object); });
     HWND hFrame = frame->m_hWnd;
     compareInRounds(
         "WM_COMMAND sent to the frame, routed to the app / Qt sendEvent", kRounds,
@@ -219,15 +207,7 @@ void commandRouting() {
                 },
                 kSends);
         },
-        [&] {
-            return nanosPerCall(
-                [&](long n) {
-                    QEvent ev(kPingEvent);
-                    for (long i = 0; i < n; ++i)
-                        QCoreApplication::sendEvent(&object, &ev);
-                },
-                kSends);
-        });
+        [&] { return qtSendEvent(object); });
     if (app.hits == 0)
         std::printf("  (the command never reached the application)\n");
     app.FlushFrames();

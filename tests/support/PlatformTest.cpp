@@ -1,10 +1,13 @@
 #include "tests/support/PlatformTest.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/WindowImage.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,21 +21,36 @@ namespace afx::test {
 namespace {
 const char* kindName(platform::HandleKind kind) {
     switch (kind) {
-    case platform::HandleKind::Window: return "windows";
-    case platform::HandleKind::Menu: return "menus";
-    case platform::HandleKind::Accelerator: return "accelerator tables";
-    case platform::HandleKind::Icon: return "icons";
-    case platform::HandleKind::Cursor: return "cursors";
-    case platform::HandleKind::Module: return "modules";
-    case platform::HandleKind::Kernel: return "kernel objects";
-    case platform::HandleKind::GlobalMemory: return "global memory blocks";
-    case platform::HandleKind::Brush: return "brushes";
-    case platform::HandleKind::Pen: return "pens";
-    case platform::HandleKind::Font: return "fonts";
-    case platform::HandleKind::Bitmap: return "bitmaps";
-    case platform::HandleKind::Region: return "regions";
-    case platform::HandleKind::DeviceContext: return "device contexts";
-    default: return "objects";
+    case platform::HandleKind::Window:
+        return "windows";
+    case platform::HandleKind::Menu:
+        return "menus";
+    case platform::HandleKind::Accelerator:
+        return "accelerator tables";
+    case platform::HandleKind::Icon:
+        return "icons";
+    case platform::HandleKind::Cursor:
+        return "cursors";
+    case platform::HandleKind::Module:
+        return "modules";
+    case platform::HandleKind::Kernel:
+        return "kernel objects";
+    case platform::HandleKind::GlobalMemory:
+        return "global memory blocks";
+    case platform::HandleKind::Brush:
+        return "brushes";
+    case platform::HandleKind::Pen:
+        return "pens";
+    case platform::HandleKind::Font:
+        return "fonts";
+    case platform::HandleKind::Bitmap:
+        return "bitmaps";
+    case platform::HandleKind::Region:
+        return "regions";
+    case platform::HandleKind::DeviceContext:
+        return "device contexts";
+    default:
+        return "objects";
     }
 }
 
@@ -246,6 +264,15 @@ std::optional<std::vector<std::string>> traceChild(const std::string& log, const
 int tracedResult(const std::string& line) {
     auto at = line.rfind("= ");
     return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 2);
+}
+
+COLORREF windowPixel(HWND top, POINT at) {
+    platform::ImageCopy copy;
+    if (!platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
+        copy.pixels.size() != 1)
+        return CLR_INVALID;
+    std::uint32_t p = copy.pixels[0];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 } // namespace afx::test

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/base/HandleTable.h"
+#include "platform/base/Types.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,10 @@ std::optional<std::vector<std::string>> traceChild(const std::string& log, const
                                                    const std::string& calls);
 // The result of a traced call (the number after "= "), or -1.
 int tracedResult(const std::string& line);
+
+// The colour of one pixel of a top-level window's image, at a point of its client area;
+// CLR_INVALID for a bad window or a point outside the image.
+COLORREF windowPixel(HWND top, POINT at);
 
 // Polls a condition until it holds or the timeout passes; answers the last result.
 bool waitUntil(const std::function<bool()>& condition,

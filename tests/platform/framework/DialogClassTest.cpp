@@ -2,7 +2,6 @@
 // program is: DoModal's loop and the application's loop, input through the input API, data
 // through UpdateData, and the controls' own messages.
 #include "platform/framework/Afx.h"
-#include "platform/gdi/WindowImage.h"
 #include "platform/user/Input.h"
 
 #include "tests/platform/framework/rc/dialogclass.h"
@@ -876,15 +875,6 @@ ON_WM_HSCROLL()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-COLORREF pixelAt(HWND top, POINT at) {
-    afx::platform::ImageCopy copy;
-    if (!afx::platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
-        copy.pixels.size() != 1)
-        return CLR_INVALID;
-    std::uint32_t p = copy.pixels[0];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
-
 TEST_F(DialogClassTest, ScrollBarsColoursIconsAndMultiLineEditsThroughTheirObjects) {
     BarsDialog dlg;
     auto nearRightEnd = [&](int id) {
@@ -919,7 +909,7 @@ TEST_F(DialogClassTest, ScrollBarsColoursIconsAndMultiLineEditsThroughTheirObjec
             ::GetWindowRect(dlg.item(IDC_COLOURED), &r);
             POINT corner{r.left + 1, r.bottom - 2};
             ::ScreenToClient(dlg.m_hWnd, &corner);
-            EXPECT_EQ(pixelAt(dlg.m_hWnd, corner), BarsDialog::kColour);
+            EXPECT_EQ(windowPixel(dlg.m_hWnd, corner), BarsDialog::kColour);
             // The icon static takes and answers its icon.
             EXPECT_EQ(dlg.m_picture.SetIcon(icon), nullptr);
             EXPECT_EQ(dlg.m_picture.GetIcon(), icon);

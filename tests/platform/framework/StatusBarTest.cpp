@@ -3,7 +3,6 @@
 // by the frame's update handlers through the program's Run loop, shown and hidden from the View
 // menu, with a progress bar in one of its panes.
 #include "platform/framework/Afx.h"
-#include "platform/gdi/WindowImage.h"
 #include "platform/user/DisplayInput.h"
 #include "platform/user/Input.h"
 #include "platform/user/Resources.h"
@@ -87,15 +86,6 @@ ON_WM_CREATE()
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_JOBS, OnUpdateJobs)
 END_MESSAGE_MAP()
 
-COLORREF pixel(HWND top, POINT at) {
-    afx::platform::ImageCopy copy;
-    if (!afx::platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
-        copy.pixels.size() != 1)
-        return CLR_INVALID;
-    std::uint32_t p = copy.pixels[0];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
-
 std::string describe(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) +
            "," + std::to_string(r.bottom);
@@ -175,7 +165,7 @@ TEST_F(StatusBarTest, TheBarLiesBelowTheViewAtEverySize) {
         EXPECT_EQ(v.bottom, b.top);
         // Painted where it now lies: its face above the parts, along the top border.
         ::UpdateWindow(hFrame_);
-        EXPECT_EQ(pixel(hFrame_, POINT{client.right / 2, b.top}), GetSysColor(COLOR_BTNFACE));
+        EXPECT_EQ(windowPixel(hFrame_, POINT{client.right / 2, b.top}), GetSysColor(COLOR_BTNFACE));
         // The area a frame without a view window draws its view in is the same.
         CRect rest;
         frame_->RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0,
@@ -335,7 +325,7 @@ TEST_F(StatusBarTest, TheProgressPaneHoldsAProgressBarThatFillsAsItMoves) {
             int filled = 0;
             const int y = (at.top + at.bottom) / 2;
             for (int x = at.left; x < at.right; ++x)
-                filled += pixel(hFrame_, POINT{x, y}) == ink;
+                filled += windowPixel(hFrame_, POINT{x, y}) == ink;
             EXPECT_GT(filled, last) << "at " << pos;
             if (pos == 10) {
                 EXPECT_EQ(filled, at.right - at.left - 2); // all of it inside the edge

@@ -5,7 +5,6 @@
 #include "platform/framework/CPaintDC.h"
 #include "platform/framework/CWindowDC.h"
 #include "platform/framework/CWnd.h"
-#include "platform/gdi/WindowImage.h"
 #include "tests/platform/gdi/GdiFixture.h"
 
 namespace afx::test {
@@ -53,15 +52,6 @@ protected:
         UnregisterClassA("GdiPaintDcTest", nullptr);
         GdiTest::TearDown();
     }
-
-    static COLORREF pixel(HWND top, int x, int y) {
-        platform::ImageCopy copy;
-        if (!platform::copyWindowImage(top, RECT{x, y, x + 1, y + 1}, copy) ||
-            copy.pixels.size() != 1)
-            return CLR_INVALID;
-        std::uint32_t p = copy.pixels[0];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
 };
 
 TEST_F(PaintDcTest, OnPaintDrawsIntoTheImageThroughCPaintDc) {
@@ -79,11 +69,12 @@ TEST_F(PaintDcTest, OnPaintDrawsIntoTheImageThroughCPaintDc) {
     CRect client;
     top.GetClientRect(&client);
     EXPECT_EQ(top.painted, client);
-    EXPECT_EQ(pixel(top.m_hWnd, 1, 1), RGB(255, 0, 0));
-    EXPECT_EQ(pixel(top.m_hWnd, 2, 0), RGB(0, 0, 255));
-    EXPECT_EQ(pixel(top.m_hWnd, 15, 10), RGB(0, 128, 0)) << "the child, at its place";
-    EXPECT_EQ(pixel(top.m_hWnd, 12, 5), RGB(0, 0, 255)) << "the child's own top line";
-    EXPECT_EQ(pixel(top.m_hWnd, 35, 10), RGB(255, 0, 0)) << "the parent right of the child";
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{1, 1}), RGB(255, 0, 0));
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{2, 0}), RGB(0, 0, 255));
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{15, 10}), RGB(0, 128, 0)) << "the child, at its place";
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{12, 5}), RGB(0, 0, 255)) << "the child's own top line";
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{35, 10}), RGB(255, 0, 0))
+        << "the parent right of the child";
 
     // Outside WM_PAINT: a client DC of the child draws in the child's coordinates.
     {
@@ -92,23 +83,22 @@ TEST_F(PaintDcTest, OnPaintDrawsIntoTheImageThroughCPaintDc) {
         EXPECT_EQ(dc.GetWindow(), &child);
         dc.FillSolidRect(0, 0, 2, 2, RGB(1, 2, 3));
     }
-    EXPECT_EQ(pixel(top.m_hWnd, 10, 5), RGB(1, 2, 3));
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{10, 5}), RGB(1, 2, 3));
     {
         CWindowDC dc(&top);
         ASSERT_NE(dc.GetSafeHdc(), nullptr);
         dc.SetPixel(59, 39, RGB(9, 9, 9));
     }
-    EXPECT_EQ(pixel(top.m_hWnd, 59, 39), RGB(9, 9, 9));
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{59, 39}), RGB(9, 9, 9));
     child.DestroyWindow();
     top.DestroyWindow();
 }
 
 TEST_F(PaintDcTest, AWindowResizedBeforeItsFirstPaintIsPaintedAtItsNewSize) {
     PaintedWindow top;
-    ASSERT_TRUE(top.CreateEx(0, "GdiPaintDcTest", "top", WS_POPUP, 0, 0, 30, 20, nullptr,
-                             nullptr));
+    ASSERT_TRUE(top.CreateEx(0, "GdiPaintDcTest", "top", WS_POPUP, 0, 0, 30, 20, nullptr, nullptr));
     // Never painted: it reads white, to the backend and through a DC.
-    EXPECT_EQ(pixel(top.m_hWnd, 29, 19), RGB(255, 255, 255));
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{29, 19}), RGB(255, 255, 255));
     {
         CClientDC dc(&top);
         EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 255, 255));
@@ -116,10 +106,10 @@ TEST_F(PaintDcTest, AWindowResizedBeforeItsFirstPaintIsPaintedAtItsNewSize) {
     top.SetWindowPos(nullptr, 0, 0, 90, 70, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
     top.UpdateWindow();
     EXPECT_GE(top.paints, 1);
-    EXPECT_EQ(pixel(top.m_hWnd, 89, 69), RGB(255, 0, 0));
-    EXPECT_EQ(pixel(top.m_hWnd, 40, 1), RGB(255, 0, 0));
-    EXPECT_EQ(pixel(top.m_hWnd, 89, 0), RGB(0, 0, 255));
-    EXPECT_EQ(pixel(top.m_hWnd, 90, 69), COLORREF(CLR_INVALID)) << "outside the image";
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{89, 69}), RGB(255, 0, 0));
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{40, 1}), RGB(255, 0, 0));
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{89, 0}), RGB(0, 0, 255));
+    EXPECT_EQ(windowPixel(top.m_hWnd, POINT{90, 69}), COLORREF(CLR_INVALID)) << "outside the image";
     top.DestroyWindow();
 }
 

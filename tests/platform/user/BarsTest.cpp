@@ -1,7 +1,6 @@
 // The progress bar and the status bar, through the messages a program sends them, the loop
 // that paints them, and the pixels of their parent's image.
 #include "tests/platform/user/rc/bars.h"
-#include "platform/gdi/WindowImage.h"
 #include "platform/user/Dialog.h"
 #include "tests/platform/user/UserFixture.h"
 
@@ -12,23 +11,8 @@ namespace afx::test {
 namespace {
 
 using afx::platform::ResourceStatement;
-using afx::platform::ResourceValue;
+using namespace afx::test::script;
 
-ResourceValue num(DWORD n) {
-    return {ResourceValue::Kind::Number, n, {}};
-}
-ResourceValue str(std::string s) {
-    return {ResourceValue::Kind::String, 0, std::move(s)};
-}
-ResourceValue word(std::string s) {
-    return {ResourceValue::Kind::Word, 0, std::move(s)};
-}
-ResourceStatement line(std::string keyword, std::vector<ResourceValue> arguments) {
-    ResourceStatement s;
-    s.keyword = std::move(keyword);
-    s.arguments = std::move(arguments);
-    return s;
-}
 
 // A dialog with the bars as a script names them: their class names and style names as words.
 AFX_RESOURCES(r) {
@@ -47,15 +31,6 @@ AFX_RESOURCES(r) {
 
 INT_PTR CALLBACK plainDialog(HWND, UINT msg, WPARAM, LPARAM) {
     return msg == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-COLORREF pixel(HWND top, POINT at) {
-    afx::platform::ImageCopy copy;
-    if (!afx::platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
-        copy.pixels.size() != 1)
-        return CLR_INVALID;
-    std::uint32_t p = copy.pixels[0];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 class BarsTest : public UserTest {
@@ -88,7 +63,7 @@ protected:
         int n = 0;
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x)
-                n += pixel(parent_, POINT{x, y}) == colour;
+                n += windowPixel(parent_, POINT{x, y}) == colour;
         return n;
     }
 
@@ -98,7 +73,7 @@ protected:
         int n = 0;
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x) {
-                COLORREF c = pixel(parent_, POINT{x, y});
+                COLORREF c = windowPixel(parent_, POINT{x, y});
                 n += c != CLR_INVALID && GetRValue(c) < 0x60 && GetGValue(c) < 0x60 &&
                      GetBValue(c) < 0x60;
             }

@@ -229,8 +229,7 @@ TEST_F(CommonDialogTest, CancelNothingScriptedAndBadStructuresEachGiveTheirError
         DWORD error;
     } cases[] = {
         {"size", [](OPENFILENAMEA& o, HWND) { o.lStructSize = 12; }, CDERR_STRUCTSIZE},
-        {"no buffer", [](OPENFILENAMEA& o, HWND) { o.lpstrFile = nullptr; },
-         CDERR_INITIALIZATION},
+        {"no buffer", [](OPENFILENAMEA& o, HWND) { o.lpstrFile = nullptr; }, CDERR_INITIALIZATION},
         {"no room", [](OPENFILENAMEA& o, HWND) { o.nMaxFile = 0; }, CDERR_INITIALIZATION},
         {"hook", [](OPENFILENAMEA& o, HWND) { o.Flags |= OFN_ENABLEHOOK; }, CDERR_NOHOOK},
         {"owner", [](OPENFILENAMEA& o, HWND bad) { o.hwndOwner = bad; }, CDERR_DIALOGFAILURE},
@@ -266,7 +265,8 @@ TEST_F(CommonDialogTest, SeveralFilesComeBackAsTheirFolderAndNames) {
     ASSERT_TRUE(GetOpenFileNameA(&explorer.ofn));
     EXPECT_TRUE(shown().back().multiple);
     static const char expected[] = "/music\0a.ogg\0b c.ogg\0live/d.ogg\0";
-    EXPECT_EQ(std::string(explorer.file.data(), sizeof expected), std::string(expected, sizeof expected));
+    EXPECT_EQ(std::string(explorer.file.data(), sizeof expected),
+              std::string(expected, sizeof expected));
     EXPECT_EQ(explorer.ofn.nFileOffset, 7);
 
     FileRequest oldStyle(OFN_ALLOWMULTISELECT | OFN_NOCHANGEDIR);
@@ -385,7 +385,7 @@ TEST_F(CommonDialogTest, ReplacingOrCreatingAFileIsAskedFirst) {
     // The file is untouched by all of it.
     std::ifstream in(existing);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(::stat(fresh.c_str(), &st), 0) << "asking to create creates nothing";
 }
 

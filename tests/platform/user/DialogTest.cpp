@@ -2,7 +2,6 @@
 // DialogBoxParamA, the input API, a loop that hands messages to IsDialogMessageA, and the
 // pixels of the dialog's image.
 #include "platform/user/Dialog.h"
-#include "platform/gdi/WindowImage.h"
 #include "tests/platform/user/UserFixture.h"
 #include "tests/platform/user/rc/dialogs.h"
 
@@ -13,26 +12,10 @@ namespace afx::test {
 namespace {
 
 using afx::platform::ResourceStatement;
-using afx::platform::ResourceValue;
+using namespace afx::test::script;
 
 // The same kind of template as the script's, declared in C++ with style names as the compiler
 // keeps them when the script includes no header that defines them.
-ResourceValue num(DWORD n) {
-    return {ResourceValue::Kind::Number, n, {}};
-}
-ResourceValue str(std::string s) {
-    return {ResourceValue::Kind::String, 0, std::move(s)};
-}
-ResourceValue word(std::string s) {
-    return {ResourceValue::Kind::Word, 0, std::move(s)};
-}
-ResourceStatement line(std::string keyword, std::vector<ResourceValue> arguments) {
-    ResourceStatement s;
-    s.keyword = std::move(keyword);
-    s.arguments = std::move(arguments);
-    return s;
-}
-
 AFX_RESOURCES(r) {
     ResourceStatement d = line("DIALOG", {num(0), num(0), num(100), num(60)});
     d.options = {line("STYLE", {word("WS_POPUP | WS_CAPTION | DS_SETFONT")}),
@@ -85,15 +68,6 @@ INT_PTR CALLBACK recordingDialog(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
     default:
         return FALSE;
     }
-}
-
-COLORREF pixel(HWND top, POINT at) {
-    afx::platform::ImageCopy copy;
-    if (!afx::platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
-        copy.pixels.size() != 1)
-        return CLR_INVALID;
-    std::uint32_t p = copy.pixels[0];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 class DialogTest : public UserTest {
@@ -448,7 +422,7 @@ TEST_F(DialogTest, ButtonsTakeClicksAndSpaceAndDrawTheirState) {
     // The mark's centre, 13 pixels square at the left, centred vertically.
     POINT mark{r.left + 6, r.top + (r.bottom - r.top) / 2};
     UpdateWindow(dlg);
-    COLORREF empty = pixel(dlg, mark);
+    COLORREF empty = windowPixel(dlg, mark);
     EXPECT_EQ(empty, GetSysColor(COLOR_WINDOW));
 
     ASSERT_TRUE(afx::platform::input::click(dlg, POINT{r.left + 20, r.top + 4}));
@@ -459,13 +433,13 @@ TEST_F(DialogTest, ButtonsTakeClicksAndSpaceAndDrawTheirState) {
     EXPECT_EQ(commands[0].id, IDC_AGREE);
     EXPECT_EQ(commands[0].code, BN_CLICKED);
     UpdateWindow(dlg);
-    EXPECT_EQ(pixel(dlg, mark), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(windowPixel(dlg, mark), GetSysColor(COLOR_WINDOWTEXT));
 
     key(dlg, VK_SPACE);
     EXPECT_EQ(SendMessageA(agree, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(commands.size(), 2u);
     UpdateWindow(dlg);
-    EXPECT_EQ(pixel(dlg, mark), empty);
+    EXPECT_EQ(windowPixel(dlg, mark), empty);
 
     // A press released outside the button is no click.
     ASSERT_TRUE(afx::platform::input::mouseDown(dlg, POINT{r.left + 20, r.top + 4}));
@@ -650,7 +624,7 @@ TEST_F(DialogTest, EditTakesTypingSelectionAndTheClipboard) {
         int dark = 0;
         for (int y = area.top + 2; y < area.bottom - 2; ++y)
             for (int x = area.left + 4; x < area.right - 2; ++x)
-                dark += pixel(top, POINT{x, y}) == GetSysColor(COLOR_WINDOWTEXT);
+                dark += windowPixel(top, POINT{x, y}) == GetSysColor(COLOR_WINDOWTEXT);
         return dark;
     };
     int blank = inked(dlg, r);

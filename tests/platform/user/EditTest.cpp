@@ -2,7 +2,6 @@
 // dialog's template, driven with the input API and SendMessageA, read back by their text,
 // their selection, their notifications to the parent and the pixels of the window's image.
 #include "platform/user/Edit.h"
-#include "platform/gdi/WindowImage.h"
 #include "platform/user/Dialog.h"
 #include "platform/user/ScrollBar.h"
 #include "tests/platform/user/UserFixture.h"
@@ -21,22 +20,13 @@ namespace input = afx::platform::input;
 
 constexpr int kEditId = 77;
 
-COLORREF pixel(HWND top, POINT at) {
-    afx::platform::ImageCopy copy;
-    if (!afx::platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
-        copy.pixels.size() != 1)
-        return CLR_INVALID;
-    std::uint32_t p = copy.pixels[0];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
-
 // How many pixels of a rectangle of the window's image have a colour.
 int count(HWND top, RECT area, COLORREF colour) {
     UpdateWindow(top);
     int n = 0;
     for (LONG y = area.top; y < area.bottom; ++y)
         for (LONG x = area.left; x < area.right; ++x)
-            n += pixel(top, POINT{x, y}) == colour;
+            n += windowPixel(top, POINT{x, y}) == colour;
     return n;
 }
 
@@ -499,7 +489,7 @@ TEST_F(EditTest, TheViewFollowsTheCaretAndTheScrollBarMovesIt) {
     EXPECT_EQ(first(), 4 + visible);
     // The arrow is drawn in the button text colour.
     UpdateWindow(parent_);
-    EXPECT_EQ(pixel(parent_, downArrow), GetSysColor(COLOR_BTNTEXT));
+    EXPECT_EQ(windowPixel(parent_, downArrow), GetSysColor(COLOR_BTNTEXT));
 }
 
 TEST_F(EditTest, TheMouseSetsTheCaretDragsASelectionAndPicksWords) {

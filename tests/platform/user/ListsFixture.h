@@ -2,7 +2,6 @@
 // input API, a loop that hands messages to IsDialogMessageA, and the pixels of the images.
 #pragma once
 
-#include "platform/gdi/WindowImage.h"
 #include "platform/user/Dialog.h"
 #include "tests/platform/user/UserFixture.h"
 #include "tests/platform/user/rc/lists.h"
@@ -101,12 +100,7 @@ protected:
             top = GetParent(top);
         MapWindowPoints(window, top, &at, 1);
         UpdateWindow(top);
-        afx::platform::ImageCopy copy;
-        if (!afx::platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
-            copy.pixels.size() != 1)
-            return CLR_INVALID;
-        std::uint32_t p = copy.pixels[0];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        return windowPixel(top, at);
     }
 
     // The notification codes one control sent, in order; cleared with the rest by clear().

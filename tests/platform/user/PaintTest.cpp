@@ -15,16 +15,6 @@ using afx::platform::HeadlessBackend;
 constexpr const char* kBrushClass = "PaintWindow";
 const RECT kPart{10, 10, 50, 40};
 
-// The colour of one pixel of a top-level window's image.
-COLORREF pixel(HWND top, int x, int y) {
-    afx::platform::ImageCopy copy;
-    if (!afx::platform::copyWindowImage(top, RECT{x, y, x + 1, y + 1}, copy) ||
-        copy.pixels.size() != 1)
-        return CLR_INVALID;
-    std::uint32_t p = copy.pixels[0];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
-
 // Fills a window's client area through GetDC, as drawing outside WM_PAINT does.
 void fillClient(HWND hwnd, COLORREF colour) {
     HDC hdc = GetDC(hwnd);
@@ -327,8 +317,8 @@ TEST_F(PaintTest, ClipChildrenKeepsAParentsInvalidationAndDrawingOffItsChildren)
         HWND child = makeChild(parent, 1); // at (1, 2), 30 x 40
         ShowWindow(parent, SW_SHOW);
         pump();
-        EXPECT_EQ(pixel(parent, 100, 100), RGB(0, 255, 0));
-        EXPECT_EQ(pixel(parent, 5, 5), clip ? RGB(255, 255, 255) : RGB(0, 255, 0));
+        EXPECT_EQ(windowPixel(parent, POINT{100, 100}), RGB(0, 255, 0));
+        EXPECT_EQ(windowPixel(parent, POINT{5, 5}), clip ? RGB(255, 255, 255) : RGB(0, 255, 0));
         EXPECT_EQ(paintedWindows(), (std::vector<HWND>{parent, child})) << "both are new";
         clearReceived();
         InvalidateRect(parent, nullptr, FALSE);
@@ -349,8 +339,8 @@ TEST_F(PaintTest, ClipSiblingsKeepsAWindowOffTheSiblingsInFront) {
     pump();
     fillClient(parent, RGB(255, 255, 255));
     fillClient(back, RGB(0, 0, 255));
-    EXPECT_EQ(pixel(parent, 20, 20), RGB(0, 0, 255));
-    EXPECT_EQ(pixel(parent, 70, 70), RGB(255, 255, 255)) << "the front sibling's part";
+    EXPECT_EQ(windowPixel(parent, POINT{20, 20}), RGB(0, 0, 255));
+    EXPECT_EQ(windowPixel(parent, POINT{70, 70}), RGB(255, 255, 255)) << "the front sibling's part";
 }
 
 TEST_F(PaintTest, BeginPaintErasesWithTheClassBrushAndClipsToTheUpdateRegion) {
@@ -362,19 +352,21 @@ TEST_F(PaintTest, BeginPaintErasesWithTheClassBrushAndClipsToTheUpdateRegion) {
     wc.lpszClassName = "RedWindow";
     ASSERT_TRUE(RegisterClassA(&wc));
     HWND h = shown(WS_OVERLAPPEDWINDOW | WS_VISIBLE, "RedWindow");
-    EXPECT_EQ(pixel(h, 0, 0), RGB(200, 0, 0));
-    EXPECT_EQ(pixel(h, 299, 199), RGB(200, 0, 0));
+    EXPECT_EQ(windowPixel(h, POINT{0, 0}), RGB(200, 0, 0));
+    EXPECT_EQ(windowPixel(h, POINT{299, 199}), RGB(200, 0, 0));
 
     HWND system = shown();
-    EXPECT_EQ(pixel(system, 150, 100), GetSysColor(COLOR_WINDOW)) << "COLOR_WINDOW + 1";
+    EXPECT_EQ(windowPixel(system, POINT{150, 100}), GetSysColor(COLOR_WINDOW))
+        << "COLOR_WINDOW + 1";
 
     fillClient(h, RGB(0, 0, 0));
     InvalidateRect(h, &kPart, TRUE);
     pump();
-    EXPECT_EQ(pixel(h, kPart.left, kPart.top), RGB(200, 0, 0));
-    EXPECT_EQ(pixel(h, kPart.right - 1, kPart.bottom - 1), RGB(200, 0, 0));
-    EXPECT_EQ(pixel(h, kPart.right, kPart.top), RGB(0, 0, 0)) << "outside the update region";
-    EXPECT_EQ(pixel(h, kPart.left - 1, kPart.top), RGB(0, 0, 0));
+    EXPECT_EQ(windowPixel(h, POINT{kPart.left, kPart.top}), RGB(200, 0, 0));
+    EXPECT_EQ(windowPixel(h, POINT{kPart.right - 1, kPart.bottom - 1}), RGB(200, 0, 0));
+    EXPECT_EQ(windowPixel(h, POINT{kPart.right, kPart.top}), RGB(0, 0, 0))
+        << "outside the update region";
+    EXPECT_EQ(windowPixel(h, POINT{kPart.left - 1, kPart.top}), RGB(0, 0, 0));
 
     DestroyWindow(h);
     UnregisterClassA("RedWindow", GetModuleHandleA(nullptr));
@@ -464,7 +456,7 @@ TEST_F(PaintTest, WhatIsDrawnIsPresentedInImageCoordinates) {
     EXPECT_EQ(m.lastDamage.top, 2);
     EXPECT_EQ(m.lastDamage.right, 6);
     EXPECT_EQ(m.lastDamage.bottom, 7);
-    EXPECT_EQ(pixel(parent, 1, 2), RGB(1, 2, 3));
+    EXPECT_EQ(windowPixel(parent, POINT{1, 2}), RGB(1, 2, 3));
 }
 
 TEST_F(PaintTest, DeviceContextsOfWindowsAndOfTheScreen) {

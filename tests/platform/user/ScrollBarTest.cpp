@@ -2,7 +2,6 @@
 // the requests its parent receives and the pixels it draws; its state through its messages and
 // the scroll functions, which also keep a window's own bars.
 #include "platform/user/ScrollBar.h"
-#include "platform/gdi/WindowImage.h"
 #include "platform/user/Dialog.h"
 #include "tests/platform/user/UserFixture.h"
 #include "tests/platform/user/rc/edit.h"
@@ -37,15 +36,6 @@ INT_PTR CALLBACK barDialog(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     return msg == WM_INITDIALOG;
-}
-
-COLORREF pixel(HWND top, POINT at) {
-    afx::platform::ImageCopy copy;
-    if (!afx::platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
-        copy.pixels.size() != 1)
-        return CLR_INVALID;
-    std::uint32_t p = copy.pixels[0];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 class ScrollBarTest : public UserTest {
@@ -108,7 +98,7 @@ protected:
         RECT r = rectOf(bar);
         LONG y = (r.top + r.bottom) / 2;
         for (LONG x = r.left + arrowSize(); x < r.right - arrowSize(); ++x)
-            if (pixel(dlg_, POINT{x, y}) == GetSysColor(COLOR_WINDOWFRAME))
+            if (windowPixel(dlg_, POINT{x, y}) == GetSysColor(COLOR_WINDOWFRAME))
                 return int(x - r.left);
         return -1;
     }
@@ -119,7 +109,7 @@ protected:
         RECT r = rectOf(bar);
         LONG y = (r.top + r.bottom) / 2;
         for (LONG x = r.right - arrowSize() - 1; x >= r.left + arrowSize(); --x)
-            if (pixel(dlg_, POINT{x, y}) == GetSysColor(COLOR_WINDOWFRAME))
+            if (windowPixel(dlg_, POINT{x, y}) == GetSysColor(COLOR_WINDOWFRAME))
                 return int(x - r.left);
         return -1;
     }
@@ -251,11 +241,11 @@ TEST_F(ScrollBarTest, ArrowsAndTheShaftAskTheParentAndTheBarStaysUntilTold) {
     // A disabled arrow takes no click and is drawn grey; the other still works.
     POINT left{h.left + arrowSize() / 2, mid}, right{h.right - arrowSize() / 2, mid};
     UpdateWindow(dlg_);
-    EXPECT_EQ(pixel(dlg_, left), GetSysColor(COLOR_BTNTEXT));
+    EXPECT_EQ(windowPixel(dlg_, left), GetSysColor(COLOR_BTNTEXT));
     ASSERT_TRUE(EnableScrollBar(hbar_, SB_CTL, ESB_DISABLE_LEFT));
     UpdateWindow(dlg_);
-    EXPECT_EQ(pixel(dlg_, left), GetSysColor(COLOR_GRAYTEXT));
-    EXPECT_EQ(pixel(dlg_, right), GetSysColor(COLOR_BTNTEXT));
+    EXPECT_EQ(windowPixel(dlg_, left), GetSysColor(COLOR_GRAYTEXT));
+    EXPECT_EQ(windowPixel(dlg_, right), GetSysColor(COLOR_BTNTEXT));
     requests.clear();
     clickAt(left);
     EXPECT_TRUE(requests.empty());

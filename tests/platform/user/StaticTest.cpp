@@ -1,7 +1,6 @@
 // Static pictures and frames from a dialog's template, and icons drawn by a window's own
 // painting, read back by the pixels of the window's image.
 #include "platform/user/Static.h"
-#include "platform/gdi/WindowImage.h"
 #include "platform/user/Dialog.h"
 #include "platform/user/DrawIcon.h"
 #include "tests/platform/user/UserFixture.h"
@@ -14,15 +13,6 @@ constexpr UINT kDescribedIcon = 310;
 
 AFX_RESOURCES(r) {
     r.icon(kDescribedIcon, "an icon known by name only");
-}
-
-COLORREF pixel(HWND top, POINT at) {
-    afx::platform::ImageCopy copy;
-    if (!afx::platform::copyWindowImage(top, RECT{at.x, at.y, at.x + 1, at.y + 1}, copy) ||
-        copy.pixels.size() != 1)
-        return CLR_INVALID;
-    std::uint32_t p = copy.pixels[0];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 INT_PTR CALLBACK plainDialog(HWND, UINT msg, WPARAM, LPARAM) {
@@ -58,8 +48,8 @@ protected:
     COLORREF at(int id, int x, int y) {
         UpdateWindow(dlg_);
         RECT r = rectOf(id);
-        return pixel(dlg_,
-                     POINT{x >= 0 ? r.left + x : r.right + x, y >= 0 ? r.top + y : r.bottom + y});
+        return windowPixel(
+            dlg_, POINT{x >= 0 ? r.left + x : r.right + x, y >= 0 ? r.top + y : r.bottom + y});
     }
 
     HWND dlg_ = nullptr;
@@ -160,7 +150,7 @@ TEST_F(StaticTest, DrawIconExPicksTheImageNearestTheSizeAndBlendsIt) {
         {{150 + 24, 24}, back},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(pixel(w, c.at), c.expected) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(windowPixel(w, c.at), c.expected) << c.at.x << "," << c.at.y;
 
     // Nothing to draw, or nowhere to draw it.
     HDC dc = GetDC(w);

@@ -10,10 +10,34 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace afx::test {
+
+// Resource statements written in C++, as a script's statement arrives from the resource
+// compiler: numbers, quoted strings and bare words (style names the script leaves unresolved).
+namespace script {
+
+inline platform::ResourceValue num(DWORD n) {
+    return {platform::ResourceValue::Kind::Number, n, {}};
+}
+inline platform::ResourceValue str(std::string s) {
+    return {platform::ResourceValue::Kind::String, 0, std::move(s)};
+}
+inline platform::ResourceValue word(std::string s) {
+    return {platform::ResourceValue::Kind::Word, 0, std::move(s)};
+}
+inline platform::ResourceStatement line(std::string keyword,
+                                        std::vector<platform::ResourceValue> arguments) {
+    platform::ResourceStatement s;
+    s.keyword = std::move(keyword);
+    s.arguments = std::move(arguments);
+    return s;
+}
+
+} // namespace script
 
 // Ends the process with a message if it is still alive after the timeout, so that a loop that
 // hangs fails its test instead of stalling the suite.
