@@ -132,9 +132,12 @@ AFXFrame* AFXApp::GetFrame(AFXFrame* pSource, bool bShowInitialView) {
 }
 
 void AFXApp::ReleaseFrame(AFXFrame* pFrame) {
-    auto it = std::find(m_frames.begin(), m_frames.end(), pFrame);
-    if (it != m_frames.end())
-        m_frames.erase(it);
+    releaseFrame(pFrame, std::find(m_frames.begin(), m_frames.end(), pFrame));
+}
+
+void AFXApp::releaseFrame(AFXFrame* pFrame, std::vector<AFXFrame*>::iterator entry) {
+    if (entry != m_frames.end())
+        m_frames.erase(entry);
     const std::size_t left = m_frames.size();
     m_pMainWnd = left != 0 ? m_frames.front() : nullptr;
     if (pFrame != nullptr && ::IsWindow(pFrame->GetSafeHwnd())) {
@@ -151,9 +154,13 @@ void AFXApp::ReleaseFrame(AFXFrame* pFrame) {
 void AFXApp::FlushFrames() {
     m_bFlushingFrames = TRUE;
     // From the last frame to the first; a release that takes other frames with it moves the
-    // position back to the registry's end.
+    // position back to the registry's end. The entry released is the one at the position: a
+    // frame stands in the registry once (a second entry would name a frame deleted by the
+    // first release), so this is the entry a search from the first would find, found without
+    // reading the registry each time.
     for (std::size_t position = m_frames.size(); position != 0;) {
-        ReleaseFrame(m_frames[position - 1]);
+        auto entry = m_frames.begin() + std::ptrdiff_t(position - 1);
+        releaseFrame(*entry, entry);
         position = std::min(position - 1, m_frames.size());
     }
 }

@@ -119,4 +119,6 @@ protected:
 
 private:
     bool loadNewFrame(AFXFrame* pFrame);
+    // ReleaseFrame, with the entry that names pFrame already found (end when none does).
+    void releaseFrame(AFXFrame* pFrame, std::vector<AFXFrame*>::iterator entry);
 };
