@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     if (wanted("frames")) {
         BenchApp app;
         compareInRounds(
-            "FlushFrames, per frame", 3, [&] { return flushFrames(app, kLarge, 1); },
+            "FlushFrames, per frame", 7, [&] { return flushFrames(app, kLarge, 1); },
             [&] { return flushFrames(app, kSmall, kLarge / kSmall / 10); }, Ratio::Cost);
         app.ExitInstance();
     }

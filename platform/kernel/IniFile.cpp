@@ -64,9 +64,13 @@ void IniFile::parse() {
     const std::string_view all(text_);
     // A byte-order mark, as editors on other systems write, stays but is not part of a line.
     std::size_t at = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    lines_.reserve(std::size_t(std::count(all.begin() + std::ptrdiff_t(at), all.end(), '\n')) + 1);
+    // Room for lines of 16 bytes or more, as nearly all are: the vector is not regrown and
+    // its entries are not moved, and the text is not read once more just to count its lines.
+    // Room left over when the lines are long is given back at the end.
+    lines_.reserve(all.size() / 16 + 1);
     while (at < all.size()) {
-        Line line;
+        const std::size_t index = lines_.size();
+        Line& line = lines_.emplace_back();
         line.begin = at;
         std::size_t nl = all.find('\n', at);
         if (nl == std::string_view::npos) {
@@ -82,7 +86,6 @@ void IniFile::parse() {
 
         std::string_view text = lineText(line);
         std::string_view body = trim(text);
-        std::size_t index = lines_.size();
         if (body.empty()) {
             line.kind = LineKind::Blank;
         } else if (body.front() == ';') {
@@ -122,8 +125,9 @@ void IniFile::parse() {
             if (line.kind == LineKind::Key || line.kind == LineKind::Malformed)
                 section.lastKey = index;
         }
-        lines_.push_back(line);
     }
+    if (lines_.capacity() > 2 * lines_.size() + 64)
+        lines_.shrink_to_fit();
 }
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
