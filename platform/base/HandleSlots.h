@@ -4,8 +4,9 @@
 // entering and removing a value allocates nothing once the vector has grown, and a lookup is an
 // index and a comparison, however many handles there are. Each entry remembers the handle it was
 // made for, so a stale handle (its slot since reused) finds nothing. Any other value (of another
-// kind, or made up, as a test may use) is kept in a map on the side: whatever the key, it is
-// found again as it would be in a map.
+// kind, or made up, as a test may use), and a handle whose slot still holds the value of the
+// handle before it, is kept in a map on the side: whatever the keys and the order they come and
+// go in, each is found as it would be in a map.
 //
 // Not thread-safe: its owner guards it.
 #pragma once
@@ -26,51 +27,48 @@ public:
 
     // The value kept for handle, or null when it has none.
     V* find(const void* handle) {
-        std::size_t index = indexOf(handle);
-        if (index == kNoSlot) {
-            auto it = others_.find(handle);
-            return it == others_.end() ? nullptr : &it->second;
-        }
-        if (index >= entries_.size() || entries_[index].handle != handle)
+        if (Entry* entry = entryOf(handle))
+            return &entry->value;
+        if (others_.empty())
             return nullptr;
-        return &entries_[index].value;
+        auto it = others_.find(handle);
+        return it == others_.end() ? nullptr : &it->second;
     }
     const V* find(const void* handle) const { return const_cast<HandleSlots*>(this)->find(handle); }
     bool contains(const void* handle) const { return find(handle) != nullptr; }
 
-    // The value for handle: the one it has, else a new default one (replacing what a retired
-    // handle of the same slot left). Good until the next insert.
+    // The value for handle: the one it has, else a new default one. Good until the next insert.
     V& insert(const void* handle) {
+        if (V* value = find(handle))
+            return *value;
         std::size_t index = indexOf(handle);
-        if (index == kNoSlot)
-            return others_[handle];
-        if (index >= entries_.size())
-            entries_.resize(index + 1);
-        Entry& entry = entries_[index];
-        if (entry.handle != handle) {
-            if (!entry.handle)
-                ++size_;
-            entry.handle = handle;
-            entry.value = V{};
+        if (index != kNoSlot) {
+            if (index >= entries_.size())
+                entries_.resize(index + 1);
+            Entry& entry = entries_[index];
+            if (!entry.handle) { // a free entry holds a default value
+                entry.handle = handle;
+                ++used_;
+                return entry.value;
+            }
         }
-        return entry.value;
+        // No slot, or the slot still holds the value of the handle retired before this one,
+        // which its owner has not let go of yet.
+        return others_[handle];
     }
 
     // Forgets handle's value (reset to a default one); false when it had none.
     bool erase(const void* handle) {
-        std::size_t index = indexOf(handle);
-        if (index == kNoSlot)
+        Entry* entry = entryOf(handle);
+        if (!entry)
             return others_.erase(handle) != 0;
-        V* value = find(handle);
-        if (!value)
-            return false;
-        *value = V{};
-        entries_[index].handle = nullptr;
-        --size_;
+        entry->value = V{};
+        entry->handle = nullptr;
+        --used_;
         return true;
     }
 
-    std::size_t size() const { return size_ + others_.size(); }
+    std::size_t size() const { return used_ + others_.size(); }
     bool empty() const { return size() == 0; }
 
 private:
@@ -83,6 +81,14 @@ private:
         V value{};
     };
 
+    // The entry at handle's slot if it is handle's.
+    Entry* entryOf(const void* handle) {
+        std::size_t index = indexOf(handle);
+        if (index >= entries_.size() || entries_[index].handle != handle)
+            return nullptr;
+        return &entries_[index];
+    }
+
     std::size_t indexOf(const void* handle) const {
         auto d = detail::decodeHandle(handle);
         if (!d.valid || d.kind != kind_ || d.index >= kMaxSlots)
@@ -92,7 +98,7 @@ private:
 
     const HandleKind kind_;
     std::vector<Entry> entries_;
-    std::size_t size_ = 0; // entries in use
+    std::size_t used_ = 0; // entries holding a handle's value
     std::unordered_map<const void*, V> others_;
 };
 
