@@ -47,18 +47,30 @@ DesktopMirror::~DesktopMirror() {
         publisher.detach();
 }
 
+DesktopMirror::Clock::time_point DesktopMirror::changeTime() {
+    // Windows change in bursts of thousands, and each change is timed: the coarse clock costs a
+    // fraction of the precise one. It runs on the precise clock's timeline (steady_clock reads
+    // CLOCK_MONOTONIC) up to one tick behind, so a reading rounded up by a tick is never earlier
+    // than the change, and a quiet change never goes out before its delay.
+    static const Clock::duration tick = [] {
+        timespec resolution{};
+        ::clock_getres(CLOCK_MONOTONIC_COARSE, &resolution);
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::seconds(resolution.tv_sec) + std::chrono::nanoseconds(resolution.tv_nsec));
+    }();
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        return Clock::now();
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+               std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec))) +
+           tick;
+}
+
 void DesktopMirror::windowCreated(const BackendWindow& window) {
     if (window.parent != nullptr)
         return;
-    Window entry;
-    entry.record.window = idOf(window.hwnd);
-    entry.record.className = window.className;
-    entry.record.title = window.title;
-    entry.record.state = (window.visible ? kDesktopVisible : 0) | kDesktopEnabled;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    entry.record.created = std::uint64_t(now.tv_sec) * 1000000000ull + std::uint64_t(now.tv_nsec);
-    entry.dirty = true;
+    timespec created{};
+    ::clock_gettime(CLOCK_REALTIME, &created);
     static std::once_flag serving;
     std::call_once(serving, [this] {
         Desktop::instance().setExecutor(
@@ -66,9 +78,17 @@ void DesktopMirror::windowCreated(const BackendWindow& window) {
     });
     {
         std::lock_guard lock(mutex_);
-        lastChange_ = Clock::now();
+        lastChange_ = changeTime();
+        // Made in its place, so that the class name and title are copied once.
+        Window& entry = windows_.insert(window.hwnd);
+        entry.record.window = idOf(window.hwnd);
+        entry.record.className = window.className;
+        entry.record.title = window.title;
+        entry.record.state = (window.visible ? kDesktopVisible : 0) | kDesktopEnabled;
+        entry.record.created =
+            std::uint64_t(created.tv_sec) * 1000000000ull + std::uint64_t(created.tv_nsec);
+        entry.dirty = true;
         entry.due = lastChange_ + kQuietDelay;
-        windows_[window.hwnd] = entry;
         if (!window.visible) {
             quiet_.push_back(Quiet{window.hwnd, entry.due});
             schedule(entry.due);
@@ -81,12 +101,12 @@ void DesktopMirror::windowCreated(const BackendWindow& window) {
 void DesktopMirror::windowDestroyed(HWND hwnd) {
     {
         std::lock_guard lock(mutex_);
-        auto it = windows_.find(hwnd);
-        if (it == windows_.end())
+        const Window* w = windows_.find(hwnd);
+        if (!w)
             return;
-        const bool published = it->second.published;
-        windows_.erase(it);
-        lastChange_ = Clock::now();
+        const bool published = w->published;
+        windows_.erase(hwnd);
+        lastChange_ = changeTime();
         // Never published, and now no writer will: there is nothing to withdraw (and no
         // writer of other windows to wait for).
         if (!published)
@@ -127,13 +147,13 @@ void DesktopMirror::windowTitled(HWND hwnd, const std::string& title) {
 void DesktopMirror::change(HWND hwnd, bool now, const std::function<bool(DesktopRecord&)>& edit) {
     {
         std::lock_guard lock(mutex_);
-        auto it = windows_.find(hwnd);
-        if (it == windows_.end())
+        Window* found = windows_.find(hwnd);
+        if (!found)
             return;
-        Window& w = it->second;
+        Window& w = *found;
         if (!edit(w.record))
             return;
-        lastChange_ = Clock::now();
+        lastChange_ = changeTime();
         if (!now) {
             if (!w.dirty) {
                 w.due = lastChange_ + kQuietDelay;
@@ -154,12 +174,12 @@ void DesktopMirror::flush(HWND hwnd) {
     DesktopRecord record;
     {
         std::lock_guard lock(mutex_);
-        auto it = windows_.find(hwnd);
-        if (it == windows_.end() || !it->second.dirty)
+        Window* w = windows_.find(hwnd);
+        if (!w || !w->dirty)
             return;
-        it->second.dirty = false;
-        it->second.published = true;
-        record = it->second.record;
+        w->dirty = false;
+        w->published = true;
+        record = w->record;
     }
     // Written outside the lock: a request being served needs it to finish, and publishing may
     // wait for an old channel's service to end. A window that cannot be published still works
@@ -195,9 +215,8 @@ void DesktopMirror::publishQuietChanges() {
         auto next = Clock::time_point::max();
         while (!quiet_.empty()) {
             const Quiet& q = quiet_.front();
-            auto it = windows_.find(q.hwnd);
-            const bool pending =
-                it != windows_.end() && it->second.dirty && it->second.due == q.due;
+            const Window* w = windows_.find(q.hwnd);
+            const bool pending = w && w->dirty && w->due == q.due;
             if (pending) {
                 // Once the windows have settled, or at the latest at the limit. The times only
                 // grow along the queue, as the dues do.
@@ -231,10 +250,10 @@ DesktopReply DesktopMirror::carryOut(const DesktopRequest& request) {
     std::uint32_t state = 0;
     {
         std::lock_guard lock(mutex_);
-        auto it = windows_.find(hwnd);
-        if (it == windows_.end())
+        const Window* w = windows_.find(hwnd);
+        if (!w)
             return DesktopReply{FALSE, ERROR_INVALID_WINDOW_HANDLE, 0, 0};
-        state = it->second.record.state;
+        state = w->record.state;
     }
     // Queued as input to the window's thread: its own loop makes the change and sends the
     // notifications, as it would for a click.

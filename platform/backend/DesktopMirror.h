@@ -18,6 +18,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/backend/DesktopChannel.h"
 #include "platform/backend/DesktopDirectory.h"
+#include "platform/base/HandleSlots.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -26,7 +27,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace afx::platform {
@@ -73,6 +73,8 @@ private:
     };
 
     DesktopMirror();
+    // When a change happened, as the publisher compares it with the precise clock.
+    static Clock::time_point changeTime();
     // Applies a change to a window's record (edit answers whether it changed anything) and
     // publishes it, at once or (now false) quietly.
     void change(HWND hwnd, bool now, const std::function<bool(DesktopRecord&)>& edit);
@@ -84,7 +86,7 @@ private:
 
     std::mutex writing_; // held while this process's records are written or removed
     std::mutex mutex_;   // guards the rest
-    std::unordered_map<HWND, Window> windows_;
+    HandleSlots<Window> windows_{HandleKind::Window}; // at each window's slot: no allocation each
     // In the order they fall due, which is the order they were made: the delay is the same
     // for all.
     std::deque<Quiet> quiet_;

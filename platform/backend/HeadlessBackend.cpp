@@ -9,7 +9,7 @@ namespace afx::platform {
 void HeadlessBackend::createWindow(const BackendWindow& window) {
     DesktopMirror::instance().windowCreated(window);
     std::lock_guard lock(mutex_);
-    windows_[window.hwnd] = Mirror{window};
+    windows_.insert(window.hwnd).window = window;
 }
 
 void HeadlessBackend::destroyWindow(HWND hwnd) {
@@ -25,46 +25,46 @@ void HeadlessBackend::destroyWindow(HWND hwnd) {
 void HeadlessBackend::showWindow(HWND hwnd, bool visible) {
     DesktopMirror::instance().windowShown(hwnd, visible);
     std::lock_guard lock(mutex_);
-    if (auto it = windows_.find(hwnd); it != windows_.end())
-        it->second.window.visible = visible;
+    if (Mirror* m = windows_.find(hwnd))
+        m->window.visible = visible;
 }
 
 void HeadlessBackend::setMinimized(HWND hwnd, bool minimized) {
     DesktopMirror::instance().windowMinimized(hwnd, minimized);
     std::lock_guard lock(mutex_);
-    if (auto it = windows_.find(hwnd); it != windows_.end())
-        it->second.minimized = minimized;
+    if (Mirror* m = windows_.find(hwnd))
+        m->minimized = minimized;
 }
 
 void HeadlessBackend::raiseWindow(HWND hwnd) {
     std::lock_guard lock(mutex_);
-    if (windows_.count(hwnd))
+    if (windows_.contains(hwnd))
         top_ = hwnd;
 }
 
 void HeadlessBackend::activateWindow(HWND hwnd) {
     std::lock_guard lock(mutex_);
-    if (windows_.count(hwnd))
+    if (windows_.contains(hwnd))
         active_ = top_ = hwnd;
 }
 
 void HeadlessBackend::setMenu(HWND hwnd, HMENU menu) {
     std::lock_guard lock(mutex_);
-    if (auto it = windows_.find(hwnd); it != windows_.end())
-        it->second.menu = menu;
+    if (Mirror* m = windows_.find(hwnd))
+        m->menu = menu;
 }
 
 void HeadlessBackend::setWindowTitle(HWND hwnd, const std::string& title) {
     DesktopMirror::instance().windowTitled(hwnd, title);
     std::lock_guard lock(mutex_);
-    if (auto it = windows_.find(hwnd); it != windows_.end())
-        it->second.window.title = title;
+    if (Mirror* m = windows_.find(hwnd))
+        m->window.title = title;
 }
 
 void HeadlessBackend::invalidateWindow(HWND hwnd) {
     std::lock_guard lock(mutex_);
-    if (auto it = windows_.find(hwnd); it != windows_.end())
-        ++it->second.invalidations;
+    if (Mirror* m = windows_.find(hwnd))
+        ++m->invalidations;
 }
 
 UINT HeadlessBackend::trackPopupMenu(HWND, HMENU) {
@@ -73,9 +73,9 @@ UINT HeadlessBackend::trackPopupMenu(HWND, HMENU) {
 
 void HeadlessBackend::presentWindow(HWND top, const RECT& damage) {
     std::lock_guard lock(mutex_);
-    if (auto it = windows_.find(top); it != windows_.end()) {
-        ++it->second.presents;
-        it->second.lastDamage = damage;
+    if (Mirror* m = windows_.find(top)) {
+        ++m->presents;
+        m->lastDamage = damage;
     }
 }
 
@@ -150,10 +150,10 @@ std::vector<ColorDialogRequest> HeadlessBackend::colorDialogsShown() const {
 
 bool HeadlessBackend::mirror(HWND hwnd, Mirror& out) const {
     std::lock_guard lock(mutex_);
-    auto it = windows_.find(hwnd);
-    if (it == windows_.end())
+    const Mirror* m = windows_.find(hwnd);
+    if (!m)
         return false;
-    out = it->second;
+    out = *m;
     return true;
 }
 

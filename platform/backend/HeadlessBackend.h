@@ -9,9 +9,9 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
+#include "platform/base/HandleSlots.h"
 
 #include <mutex>
-#include <unordered_map>
 
 namespace afx::platform {
 
@@ -58,7 +58,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::unordered_map<HWND, Mirror> windows_;
+    HandleSlots<Mirror> windows_{HandleKind::Window}; // at each window's slot: no allocation each
     HWND active_ = nullptr;
     HWND top_ = nullptr;
     std::vector<FileDialogRequest> fileDialogs_;

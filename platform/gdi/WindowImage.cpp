@@ -1,6 +1,7 @@
 #include "platform/gdi/WindowImage.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/HandleSlots.h"
 #include "platform/gdi/DeviceContext.h"
 
 #include <cairo.h>
@@ -8,16 +9,25 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
+#include <memory>
+#include <mutex>
 
 namespace afx::platform {
 
 namespace {
 using gdi::WindowImage;
 
+// A top-level window's entry: its size, and its image once something draws into it or reads it
+// as a file. Until then the entry is all there is, and copies read white.
+struct ImageEntry {
+    int width = 0;
+    int height = 0;
+    std::shared_ptr<WindowImage> image; // holds the size once made
+};
+
 struct Images {
     std::mutex mutex;
-    std::unordered_map<HWND, std::shared_ptr<WindowImage>> byWindow;
+    HandleSlots<ImageEntry> byWindow{HandleKind::Window};
 };
 
 Images& images() {
@@ -25,11 +35,34 @@ Images& images() {
     return *i;
 }
 
-std::shared_ptr<WindowImage> findImage(HWND top) {
+// The image top has, made (of the size its entry holds) when it has none yet; null when top has
+// no entry.
+std::shared_ptr<WindowImage> imageFor(HWND top) {
     Images& all = images();
     std::lock_guard lock(all.mutex);
-    auto it = all.byWindow.find(top);
-    return it == all.byWindow.end() ? nullptr : it->second;
+    ImageEntry* entry = all.byWindow.find(top);
+    if (!entry)
+        return nullptr;
+    if (!entry->image) {
+        entry->image = std::make_shared<WindowImage>();
+        entry->image->width = entry->width;
+        entry->image->height = entry->height;
+    }
+    return entry->image;
+}
+
+// What a reader needs of top's entry: its image if made, else its size; false when top has no
+// entry.
+bool lookUp(HWND top, std::shared_ptr<WindowImage>& image, int& width, int& height) {
+    Images& all = images();
+    std::lock_guard lock(all.mutex);
+    const ImageEntry* entry = all.byWindow.find(top);
+    if (!entry)
+        return false;
+    image = entry->image;
+    width = entry->width;
+    height = entry->height;
+    return true;
 }
 
 cairo_user_data_key_t pixelsKey;
@@ -105,10 +138,13 @@ void resizeWindowImage(HWND top, int width, int height) {
     {
         Images& all = images();
         std::lock_guard lock(all.mutex);
-        auto& slot = all.byWindow[top];
-        if (!slot)
-            slot = std::make_shared<WindowImage>();
-        image = slot;
+        ImageEntry& entry = all.byWindow.insert(top);
+        if (!entry.image) {
+            entry.width = width;
+            entry.height = height;
+            return;
+        }
+        image = entry.image;
     }
     std::lock_guard lock(image->mutex);
     image->resize(width, height);
@@ -118,32 +154,39 @@ void dropWindowImage(HWND top) {
     std::shared_ptr<WindowImage> gone;
     Images& all = images();
     std::lock_guard lock(all.mutex);
-    auto it = all.byWindow.find(top);
-    if (it == all.byWindow.end())
-        return;
-    gone = std::move(it->second);
-    all.byWindow.erase(it);
+    if (ImageEntry* entry = all.byWindow.find(top)) {
+        gone = std::move(entry->image);
+        all.byWindow.erase(top);
+    }
 }
 
 bool windowImageSize(HWND top, int& width, int& height) {
-    auto image = findImage(top);
-    if (!image)
+    std::shared_ptr<WindowImage> image;
+    if (!lookUp(top, image, width, height))
         return false;
-    std::lock_guard lock(image->mutex);
-    width = image->width;
-    height = image->height;
+    if (image) {
+        std::lock_guard lock(image->mutex);
+        width = image->width;
+        height = image->height;
+    }
     return true;
 }
 
 bool copyWindowImage(HWND top, const RECT& area, ImageCopy& out) {
-    auto image = findImage(top);
-    if (!image)
+    std::shared_ptr<WindowImage> image;
+    int width = 0, height = 0;
+    if (!lookUp(top, image, width, height))
         return false;
-    std::lock_guard lock(image->mutex);
-    RECT r = gdi::intersect(area, RECT{0, 0, image->width, image->height});
+    std::unique_lock<std::mutex> lock;
+    if (image) {
+        lock = std::unique_lock(image->mutex);
+        width = image->width;
+        height = image->height;
+    }
+    RECT r = gdi::intersect(area, RECT{0, 0, width, height});
     out.width = r.right - r.left;
     out.height = r.bottom - r.top;
-    cairo_surface_t* surface = image->madeSurface();
+    cairo_surface_t* surface = image ? image->madeSurface() : nullptr;
     // Nothing drawn yet: white, without making the pixels.
     out.pixels.assign(std::size_t(out.width) * std::size_t(out.height),
                       surface ? 0u : 0x00FFFFFFu);
@@ -163,8 +206,8 @@ bool copyWindowImage(HWND top, const RECT& area, ImageCopy& out) {
 }
 
 bool writeWindowImagePng(HWND top, const char* path) {
-    auto image = findImage(top);
-    if (!image || !path) {
+    auto image = path ? imageFor(top) : nullptr;
+    if (!image) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -183,7 +226,7 @@ bool writeWindowImagePng(HWND top, const char* path) {
 }
 
 HDC createWindowDC(HWND hwnd, HWND top, POINT origin, const std::vector<RECT>& clip) {
-    auto image = findImage(top);
+    auto image = imageFor(top);
     if (!image) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;

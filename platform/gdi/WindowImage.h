@@ -14,9 +14,10 @@
 namespace afx::platform {
 
 // The image of a top-level window's client area (its children are drawn into it too).
-// resizeWindowImage creates it on the first call (white) and keeps the overlapping pixels. Its
-// pixels are made on first drawing (or a PNG); until then copies read white and a window costs
-// no image memory.
+// resizeWindowImage creates it on the first call (white) and keeps the overlapping pixels. Until
+// a DC draws into it (or it is written as a PNG) it is only a size kept at the window's slot of
+// the window table, and its pixels are made on first drawing: copies read white meanwhile, and a
+// window that is never drawn costs no allocation for its image.
 void resizeWindowImage(HWND top, int width, int height);
 void dropWindowImage(HWND top);
 

@@ -5,6 +5,7 @@
 // lock held, since any of them may call back into the layer.
 #pragma once
 
+#include "platform/base/HandleSlots.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/Types.h"
 #include "platform/user/QueueWake.h"
@@ -22,7 +23,6 @@
 #include <deque>
 #include <functional>
 #include <iterator>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -200,74 +200,127 @@ std::mutex& userLock();
 // Windows are entered with their queue as owner tag, and only their own thread retires them.
 HandleTable<WindowObject>& windowTable();
 
-// Windows in Z order, front to back: a list with an index of where each window sits, so that
-// putting a window in front, behind or after another and taking it out cost the same however
-// many windows there are. Iterates and copies (to a vector) like a list of handles.
+// Windows in Z order, front to back: a list linked through entries kept at each window's slot
+// of the window table (HandleSlots), so that putting a window in front, behind or after another
+// and taking it out cost the same however many windows there are, and allocate nothing.
+// Iterates and copies (to a vector) like a list of handles.
 class WindowOrder {
-public:
-    using const_iterator = std::list<HWND>::const_iterator;
-    using const_reverse_iterator = std::list<HWND>::const_reverse_iterator;
+    struct Links {
+        HWND previous = nullptr; // towards the front
+        HWND next = nullptr;     // towards the back
+    };
 
-    const_iterator begin() const { return order_.begin(); }
-    const_iterator end() const { return order_.end(); }
-    const_reverse_iterator rbegin() const { return order_.rbegin(); }
-    const_reverse_iterator rend() const { return order_.rend(); }
-    std::size_t size() const { return order_.size(); }
-    bool empty() const { return order_.empty(); }
-    HWND front() const { return order_.empty() ? nullptr : order_.front(); }
-    HWND back() const { return order_.empty() ? nullptr : order_.back(); }
-    bool contains(HWND hwnd) const { return where_.count(hwnd) != 0; }
-    operator std::vector<HWND>() const { return {order_.begin(), order_.end()}; }
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = HWND;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = HWND; // a copy: the list holds no handle an iterator could point at
+
+        const_iterator() = default;
+        HWND operator*() const { return at_; }
+        const_iterator& operator++() {
+            at_ = order_->next(at_);
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++*this;
+            return was;
+        }
+        // From end(), the last window.
+        const_iterator& operator--() {
+            at_ = at_ ? order_->previous(at_) : order_->back();
+            return *this;
+        }
+        const_iterator operator--(int) {
+            const_iterator was = *this;
+            --*this;
+            return was;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+    private:
+        friend class WindowOrder;
+        const_iterator(const WindowOrder* order, HWND at) : order_(order), at_(at) {}
+        const WindowOrder* order_ = nullptr;
+        HWND at_ = nullptr; // null: the end
+    };
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    const_iterator begin() const { return {this, front_}; }
+    const_iterator end() const { return {this, nullptr}; }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    std::size_t size() const { return links_.size(); }
+    bool empty() const { return links_.empty(); }
+    HWND front() const { return front_; }
+    HWND back() const { return back_; }
+    bool contains(HWND hwnd) const { return links_.contains(hwnd); }
+    operator std::vector<HWND>() const {
+        std::vector<HWND> out;
+        out.reserve(size());
+        out.assign(begin(), end());
+        return out;
+    }
 
     // The window behind / in front of hwnd; null at the end or when hwnd is not in the list.
     HWND next(HWND hwnd) const {
-        auto it = where_.find(hwnd);
-        if (it == where_.end() || std::next(it->second) == order_.end())
-            return nullptr;
-        return *std::next(it->second);
+        const Links* at = links_.find(hwnd);
+        return at ? at->next : nullptr;
     }
     HWND previous(HWND hwnd) const {
-        auto it = where_.find(hwnd);
-        if (it == where_.end() || it->second == order_.begin())
-            return nullptr;
-        return *std::prev(it->second);
+        const Links* at = links_.find(hwnd);
+        return at ? at->previous : nullptr;
     }
 
     // Each puts hwnd in its new place, taking it out of any old one first.
-    void pushFront(HWND hwnd) { place(hwnd, order_.begin()); }
-    void pushBack(HWND hwnd) { place(hwnd, order_.end()); }
+    void pushFront(HWND hwnd) { place(hwnd, front_); }
+    void pushBack(HWND hwnd) { place(hwnd, nullptr); }
     // False (and nothing moved) when `after` is not in the list.
     bool insertAfter(HWND after, HWND hwnd) {
         if (after == hwnd)
             return contains(hwnd);
-        auto it = where_.find(after);
-        if (it == where_.end())
+        const Links* at = links_.find(after);
+        if (!at)
             return false;
-        place(hwnd, std::next(it->second));
+        place(hwnd, at->next);
         return true;
     }
     void erase(HWND hwnd) {
-        auto it = where_.find(hwnd);
-        if (it == where_.end())
-            return;
-        order_.erase(it->second);
-        where_.erase(it);
+        if (unlink(hwnd))
+            links_.erase(hwnd);
     }
 
 private:
-    void place(HWND hwnd, std::list<HWND>::iterator before) {
-        auto it = where_.find(hwnd);
-        if (it != where_.end()) {
-            if (it->second == before) // already there
-                return;
-            order_.splice(before, order_, it->second);
+    // Puts hwnd in front of `before` (null: at the back).
+    void place(HWND hwnd, HWND before) {
+        if (before == hwnd) // already there
             return;
-        }
-        where_.emplace(hwnd, order_.insert(before, hwnd));
+        unlink(hwnd);
+        Links& links = links_.insert(hwnd);
+        HWND previous = before ? links_.find(before)->previous : back_;
+        links.previous = previous;
+        links.next = before;
+        (previous ? links_.find(previous)->next : front_) = hwnd;
+        (before ? links_.find(before)->previous : back_) = hwnd;
+    }
+    // Takes hwnd out of the chain (its entry stays); false when it is not in the list.
+    bool unlink(HWND hwnd) {
+        Links* links = links_.find(hwnd);
+        if (!links)
+            return false;
+        (links->previous ? links_.find(links->previous)->next : front_) = links->next;
+        (links->next ? links_.find(links->next)->previous : back_) = links->previous;
+        links->previous = links->next = nullptr;
+        return true;
     }
 
-    std::list<HWND> order_;
-    std::unordered_map<HWND, std::list<HWND>::iterator> where_;
+    HandleSlots<Links> links_{HandleKind::Window};
+    HWND front_ = nullptr;
+    HWND back_ = nullptr;
 };
 
 // Top-level windows of the process, front to back. Guarded by userLock.

@@ -569,5 +569,45 @@ TEST_F(PaintTest, MovingAChildRepaintsWhereItWasAndWhereItIs) {
     EXPECT_EQ(paintedWindows(), (std::vector<HWND>{parent, child}));
 }
 
+TEST_F(PaintTest, AWindowInTheSlotOfADestroyedOneInheritsNothingOfIt) {
+    // The window's image, the backend's record of it and its place in the Z order are kept at
+    // the window's slot of the handle table, which the next window made takes over.
+    HWND old = shown();
+    fillClient(old, RGB(200, 0, 0));
+    ASSERT_EQ(windowPixel(old, POINT{5, 5}), RGB(200, 0, 0));
+    ASSERT_GT(mirrorOf(old).presents, 0u);
+    ASSERT_TRUE(DestroyWindow(old));
+    HWND fresh = CreateWindowExA(0, kBrushClass, "fresh", WS_OVERLAPPEDWINDOW, 0, 0, 50, 40,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    made_.push_back(fresh);
+    ASSERT_NE(fresh, old);
+
+    EXPECT_EQ(windowPixel(fresh, POINT{5, 5}), RGB(255, 255, 255)) << "white until drawn";
+    int width = 0, height = 0;
+    ASSERT_TRUE(afx::platform::windowImageSize(fresh, width, height));
+    EXPECT_EQ(width, 50);
+    EXPECT_EQ(height, 40);
+    auto m = mirrorOf(fresh);
+    EXPECT_EQ(m.window.hwnd, fresh);
+    EXPECT_FALSE(m.window.visible);
+    EXPECT_EQ(m.presents, 0u);
+    EXPECT_EQ(m.invalidations, 0u);
+
+    EXPECT_EQ(windowPixel(old, POINT{5, 5}), CLR_INVALID);
+    EXPECT_FALSE(afx::platform::windowImageSize(old, width, height));
+    HeadlessBackend::Mirror gone{};
+    if (auto* headless = dynamic_cast<HeadlessBackend*>(&afx::platform::backend())) {
+        EXPECT_FALSE(headless->mirror(old, gone));
+    }
+    EXPECT_EQ(GetWindow(old, GW_HWNDNEXT), nullptr);
+    int seen = 0;
+    for (HWND h = GetWindow(fresh, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        seen += h == fresh ? 1 : 0;
+        EXPECT_NE(h, old);
+    }
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(GetWindow(fresh, GW_HWNDFIRST), fresh) << "made in front";
+}
+
 } // namespace
 } // namespace afx::test
