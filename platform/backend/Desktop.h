@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace afx::platform {
@@ -69,7 +69,7 @@ private:
     std::shared_ptr<Executor> executor_;
     std::shared_ptr<DesktopChannel::SessionHandler> sessionHandler_;
     std::unique_ptr<DesktopChannel> channel_;
-    std::set<std::uint64_t> published_;
+    std::unordered_set<std::uint64_t> published_; // the windows this process has on the desktop
 };
 
 } // namespace afx::platform

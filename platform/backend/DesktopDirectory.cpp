@@ -373,8 +373,9 @@ BOOL DesktopDirectory::publish(const DesktopRecord& record) {
         auto dir = area();
         if (!dir)
             return FALSE;
-        const std::string tmp =
-            "." + processStem(r.process) + "-" + std::to_string(++serial) + ".tmp";
+        std::string tmp = ".";
+        tmp.append(processStem(r.process)).append("-").append(std::to_string(++serial));
+        tmp.append(".tmp");
         int fd = ::openat(dir->fd, tmp.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == ENOENT && attempt == 0) {

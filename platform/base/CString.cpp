@@ -69,7 +69,9 @@ CStringData* CString::emptyData() noexcept {
 
 void CString::release() noexcept {
     CStringData* d = data();
-    if (d->nRefs.load(std::memory_order_relaxed) < 0)
+    // The shared empty block is never freed; saying so by address as well as by its count lets
+    // the compiler see that it never reaches deallocate.
+    if (d == &emptyBlock.header || d->nRefs.load(std::memory_order_relaxed) < 0)
         return;
     if (d->nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
         deallocate(d);

@@ -100,6 +100,10 @@ public:
     bool running_ = false; // past the CREATE_SUSPENDED gate
     bool ended_ = false;
     DWORD exitCode_ = STILL_ACTIVE;
+    // The level last set, and the nice value it gave: where two levels clamp to one nice value
+    // (a process started with a nice value of its own), the one set is the one read back.
+    int priority_ = THREAD_PRIORITY_NORMAL;
+    int priorityNice_ = INT_MIN;
 
     // Touched only by the thread itself.
     LPTHREAD_START_ROUTINE start_ = nullptr;
@@ -441,7 +445,7 @@ int WINAPI GetThreadPriority(HANDLE hThread) {
         setLastErrorFromErrno();
         return THREAD_PRIORITY_ERROR_RETURN;
     }
-    return levelForNice(nice);
+    return nice == object->priorityNice_ ? object->priority_ : levelForNice(nice);
 }
 
 BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
@@ -458,11 +462,14 @@ BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (::setpriority(PRIO_PROCESS, id_t(object->tid_), niceForOffset(level->niceOffset)) != 0) {
+    const int nice = niceForOffset(level->niceOffset);
+    if (::setpriority(PRIO_PROCESS, id_t(object->tid_), nice) != 0) {
         SetLastError(errno == EACCES || errno == EPERM ? DWORD(ERROR_PRIVILEGE_NOT_HELD)
                                                        : win32ErrorFromErrno(errno));
         return FALSE;
     }
+    object->priority_ = level->level;
+    object->priorityNice_ = nice;
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/user/StatusBar.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -267,7 +268,8 @@ bool text(const ResourceValue& v, std::string& out) {
         return true;
     }
     if (v.kind == ResourceValue::Kind::Number) { // an ICON names its resource by number
-        out = "#" + std::to_string(v.number);
+        char name[24] = "#";
+        out.assign(name, std::to_chars(name + 1, name + sizeof name, v.number).ptr);
         return true;
     }
     if (v.kind == ResourceValue::Kind::Word) {

@@ -13,9 +13,9 @@ Name Name::string(std::string text) {
 std::string format(const Diagnostic& d) {
     std::string out = d.location.file.empty() ? std::string("afxrc") : d.location.file;
     if (d.location.line > 0) {
-        out += ":" + std::to_string(d.location.line);
+        out.append(":").append(std::to_string(d.location.line));
         if (d.location.column > 0)
-            out += ":" + std::to_string(d.location.column);
+            out.append(":").append(std::to_string(d.location.column));
     }
     out += d.error ? ": error: " : ": warning: ";
     out += d.message;

@@ -185,8 +185,9 @@ std::string emitSource(const Script& script, const std::string& scriptName) {
             for (std::size_t k = 0; k < r.accelerators.size(); ++k) {
                 const Accelerator& a = r.accelerators[k];
                 out += k % 4 == 0 ? "\n        " : " ";
-                out += "{" + hex(a.flags) + ", " + std::to_string(a.key) + ", " +
-                       std::to_string(a.command) + "},";
+                out.append("{").append(hex(a.flags)).append(", ");
+                out.append(std::to_string(a.key)).append(", ");
+                out.append(std::to_string(a.command)).append("},");
             }
             out += "\n    });\n";
             break;
