@@ -191,7 +191,7 @@ struct WindowObject {
     bool destroying = false;
     HWND lastActivePopup = nullptr;
     ChildOrder children;     // front to back
-    std::vector<HWND> owned; // the top-level windows this one owns, newest first
+    std::vector<HWND> owned; // the top-level windows this one owns, oldest first
 
     bool needsPaint() const { return internalPaint || !update.empty(); }
 };

@@ -62,8 +62,11 @@ bool isTopLevel(const WindowObject& w) {
     return (w.style & WS_CHILD) == 0;
 }
 
-void eraseHandle(std::vector<HWND>& list, HWND hwnd) {
-    list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+// Searched from the newest, which are in front and so destroyed first when their owner goes.
+void eraseOwned(std::vector<HWND>& owned, HWND hwnd) {
+    auto it = std::find(owned.rbegin(), owned.rend(), hwnd);
+    if (it != owned.rend())
+        owned.erase(std::prev(it.base()));
 }
 
 // Under the lock: calls visit with the sibling list a window is ordered in; false when it has
@@ -115,7 +118,7 @@ void freeWindow(HWND hwnd) {
             if (auto owner = windowTable().find(w->owner)) {
                 if (owner->lastActivePopup == hwnd)
                     owner->lastActivePopup = nullptr;
-                eraseHandle(owner->owned, hwnd);
+                eraseOwned(owner->owned, hwnd);
             }
         if (w->cls)
             --w->cls->windows;
@@ -160,11 +163,13 @@ std::vector<HWND> ownedWindows(HWND owner) {
     auto w = windowTable().find(owner);
     if (!w || w->owned.size() < 2)
         return w ? w->owned : std::vector<HWND>{};
-    // Several: their order is their place in the Z order.
+    // Several: their order is their place in the Z order, found in one walk of it.
+    std::vector<HWND> mine = w->owned;
+    std::sort(mine.begin(), mine.end());
     std::vector<HWND> out;
-    out.reserve(w->owned.size());
+    out.reserve(mine.size());
     for (HWND h : topLevelOrder())
-        if (std::find(w->owned.begin(), w->owned.end(), h) != w->owned.end())
+        if (std::binary_search(mine.begin(), mine.end(), h))
             out.push_back(h);
     return out;
 }
@@ -516,7 +521,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             parent->children.addFront(hwnd);
         if (w->owner)
             if (auto owner = windowTable().find(w->owner))
-                owner->owned.insert(owner->owned.begin(), hwnd);
+                owner->owned.push_back(hwnd);
     }
     if (isTopLevel(*w))
         resizeWindowImage(hwnd, cx, cy);

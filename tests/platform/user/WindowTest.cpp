@@ -509,5 +509,27 @@ TEST_F(WindowTest, OwnedPopupsHideWithTheirOwnerAndTheLastActiveOneIsRemembered)
     EXPECT_EQ(GetLastActivePopup(owner), owner);
 }
 
+TEST_F(WindowTest, AnOwnersWindowsGoBeforeItFrontToBackInZOrder) {
+    HWND owner = makeWindow("owner");
+    HWND other = makeWindow("not owned");
+    HWND a = makeWindow("a", WS_POPUP, owner);
+    HWND b = makeWindow("b", WS_POPUP, owner);
+    HWND c = makeWindow("c", WS_POPUP, owner);
+    SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); // a c b
+    ASSERT_TRUE(DestroyWindow(b));
+    HWND d = makeWindow("d", WS_POPUP, owner); // d a c
+    clearReceived();
+
+    ASSERT_TRUE(DestroyWindow(owner));
+    std::vector<HWND> destroyed;
+    for (auto& r : received(WM_DESTROY))
+        destroyed.push_back(r.hwnd);
+    EXPECT_EQ(destroyed, (std::vector<HWND>{d, a, c, owner}));
+    for (HWND gone : {owner, a, c, d})
+        EXPECT_FALSE(IsWindow(gone));
+    EXPECT_TRUE(IsWindow(other));
+    DestroyWindow(other);
+}
+
 } // namespace
 } // namespace afx::test
