@@ -87,13 +87,44 @@ void raiseLocked(WindowObject& w) {
     withSiblingsLocked(w, [&](auto& siblings) { siblings.pushFront(w.hwnd); });
 }
 
+// Under the lock: the window a handle names, or null. Windows are retired only under the lock,
+// so the pointer is good until it is let go; the calling thread's own windows are found without
+// the table's lock.
+WindowObject* windowLocked(HWND hwnd) {
+    if (WindowObject* own = ownWindow(hwnd))
+        return own;
+    return windowTable().find(hwnd).get();
+}
+
+// Under the lock: a window's children, front to back; none for a window that is gone.
+std::vector<HWND> childrenLocked(HWND hwnd) {
+    const WindowObject* w = windowLocked(hwnd);
+    return w ? std::vector<HWND>(w->children) : std::vector<HWND>{};
+}
+
+// Under the lock: the windows a window owns, front to back.
+std::vector<HWND> ownedWindowsLocked(const WindowObject& w) {
+    if (w.owned.size() < 2)
+        return w.owned;
+    // Several: their order is their place in the Z order, found in one walk of it.
+    std::vector<HWND> mine = w.owned;
+    std::sort(mine.begin(), mine.end());
+    std::vector<HWND> out;
+    out.reserve(mine.size());
+    for (HWND h : topLevelOrder())
+        if (std::binary_search(mine.begin(), mine.end(), h))
+            out.push_back(h);
+    return out;
+}
+
 // Frees a window's handle and everything that hangs off it, once its messages are done.
 void freeWindow(HWND hwnd) {
     HMENU menu = nullptr;
-    bool notifyBackend = false, topLevel = false;
+    bool topLevel = false;
     {
         std::lock_guard lock(userLock());
-        auto w = windowTable().find(hwnd);
+        // Retired first; what hangs off it is cleared while the lock is still held.
+        auto w = windowTable().remove(hwnd);
         if (!w)
             return;
         topLevel = isTopLevel(*w);
@@ -104,7 +135,7 @@ void freeWindow(HWND hwnd) {
         // Out of whichever order it is in, even one its style no longer names.
         topLevelOrder().erase(hwnd);
         if (w->parent)
-            if (auto parent = windowTable().find(w->parent))
+            if (WindowObject* parent = windowLocked(w->parent))
                 parent->children.erase(hwnd);
         if (w->queue->active == hwnd)
             w->queue->active = nullptr;
@@ -115,21 +146,18 @@ void freeWindow(HWND hwnd) {
         // Only a window's owner can name it as its last active pop-up, and only an owner
         // lists it among its owned windows.
         if (w->owner)
-            if (auto owner = windowTable().find(w->owner)) {
+            if (WindowObject* owner = windowLocked(w->owner)) {
                 if (owner->lastActivePopup == hwnd)
                     owner->lastActivePopup = nullptr;
                 eraseOwned(owner->owned, hwnd);
             }
         if (w->cls)
             --w->cls->windows;
-        windowTable().remove(hwnd);
-        notifyBackend = true;
     }
     if (menu)
         destroyMenuInternal(menu);
     windowDestroyedForPaint(hwnd, topLevel);
-    if (notifyBackend)
-        backend().destroyWindow(hwnd);
+    backend().destroyWindow(hwnd);
 }
 
 void sendDestroyTree(HWND hwnd) {
@@ -137,8 +165,7 @@ void sendDestroyTree(HWND hwnd) {
     std::vector<HWND> children;
     {
         std::lock_guard lock(userLock());
-        if (auto w = windowTable().find(hwnd))
-            children = w->children;
+        children = childrenLocked(hwnd);
     }
     for (HWND child : children)
         sendDestroyTree(child);
@@ -148,8 +175,7 @@ void finishDestroyTree(HWND hwnd) {
     std::vector<HWND> children;
     {
         std::lock_guard lock(userLock());
-        if (auto w = windowTable().find(hwnd))
-            children = w->children;
+        children = childrenLocked(hwnd);
     }
     for (HWND child : children)
         finishDestroyTree(child);
@@ -160,18 +186,8 @@ void finishDestroyTree(HWND hwnd) {
 // The windows a window owns, front to back.
 std::vector<HWND> ownedWindows(HWND owner) {
     std::lock_guard lock(userLock());
-    auto w = windowTable().find(owner);
-    if (!w || w->owned.size() < 2)
-        return w ? w->owned : std::vector<HWND>{};
-    // Several: their order is their place in the Z order, found in one walk of it.
-    std::vector<HWND> mine = w->owned;
-    std::sort(mine.begin(), mine.end());
-    std::vector<HWND> out;
-    out.reserve(mine.size());
-    for (HWND h : topLevelOrder())
-        if (std::binary_search(mine.begin(), mine.end(), h))
-            out.push_back(h);
-    return out;
+    const WindowObject* w = windowLocked(owner);
+    return w ? ownedWindowsLocked(*w) : std::vector<HWND>{};
 }
 
 void clientSize(const RECT& r, int& cx, int& cy) {
@@ -584,6 +600,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     auto w = findWindow(hWnd);
     if (!w)
         return FALSE;
+    std::vector<HWND> owned;
     {
         std::lock_guard lock(userLock());
         if (w->queue != currentQueue()) {
@@ -593,9 +610,10 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         if (w->destroying)
             return TRUE;
         w->destroying = true;
+        owned = ownedWindowsLocked(*w);
     }
-    for (HWND owned : ownedWindows(hWnd))
-        DestroyWindow(owned);
+    for (HWND h : owned)
+        DestroyWindow(h);
     bool wasActive, wasVisible;
     {
         std::lock_guard lock(userLock());
