@@ -175,6 +175,13 @@ DWORD WINAPI countUntilStopped(LPVOID p) {
 }
 
 TEST_F(KernelThread, SuspendStopsARunningThreadAndResumeLetsItGoOn) {
+#if defined(__SANITIZE_THREAD__)
+    // The race detector's runtime holds a signal sent to a running thread back until that
+    // thread enters a call it knows may block, and under load it has held one back for
+    // seconds: suspensions time out that a plain build never sees time out. The other
+    // suspension tests still run under it.
+    GTEST_SKIP() << "signal delivery to a running thread is deferred by the race detector";
+#endif
     Counter counter;
     HANDLE h = CreateThread(nullptr, 0, countUntilStopped, &counter, 0, nullptr);
     ASSERT_NE(h, nullptr);
