@@ -320,8 +320,8 @@ HWND firstToPaintLocked(const ThreadQueue& q, const WindowObject& w) {
         return nullptr;
     if (w.queue.get() == &q && w.needsPaint())
         return w.hwnd;
-    for (std::size_t i = w.children.size(); i-- > 0;)
-        if (auto child = windowTable().find(w.children[i]))
+    for (HWND h = w.children.back(); h; h = w.children.previous(h))
+        if (auto child = windowTable().find(h))
             if (HWND found = firstToPaintLocked(q, *child))
                 return found;
     return nullptr;

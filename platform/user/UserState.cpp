@@ -14,7 +14,9 @@ namespace {
 struct Globals {
     std::mutex lock;
     HandleTable<WindowObject> windows{HandleKind::Window};
-    WindowOrder topLevel;
+    WindowOrder::LinkTable topLevelLinks{HandleKind::Window};
+    WindowOrder topLevel{topLevelLinks};
+    WindowOrder::LinkTable childLinks{HandleKind::Window};
     HWND foreground = nullptr;
     // Its own lock, so a thread can make its queue while it holds the layer's lock.
     std::mutex queuesLock;
@@ -70,6 +72,9 @@ HandleTable<WindowObject>& windowTable() {
 }
 WindowOrder& topLevelOrder() {
     return globals().topLevel;
+}
+WindowOrder::LinkTable& childLinks() {
+    return globals().childLinks;
 }
 HWND& foregroundWindow() {
     return globals().foreground;

@@ -103,114 +103,26 @@ struct WindowClass {
     int windows = 0;
 };
 
-// A parent's children in Z order, front to back, kept back to front underneath: a new child
-// goes in front and children are destroyed from the front, so both touch only the end of the
-// vector, whatever the number of children. Reads like a vector of handles, front to back.
-class ChildOrder {
-public:
-    using const_iterator = std::vector<HWND>::const_reverse_iterator;
-    using const_reverse_iterator = std::vector<HWND>::const_iterator;
-
-    const_iterator begin() const { return backToFront_.rbegin(); }
-    const_iterator end() const { return backToFront_.rend(); }
-    const_reverse_iterator rbegin() const { return backToFront_.begin(); }
-    const_reverse_iterator rend() const { return backToFront_.end(); }
-    std::size_t size() const { return backToFront_.size(); }
-    bool empty() const { return backToFront_.empty(); }
-    // The i-th from the front.
-    HWND operator[](std::size_t i) const { return backToFront_[backToFront_.size() - 1 - i]; }
-    HWND front() const { return empty() ? nullptr : backToFront_.back(); }
-    HWND back() const { return empty() ? nullptr : backToFront_.front(); }
-    operator std::vector<HWND>() const { return {begin(), end()}; }
-
-    HWND next(HWND hwnd) const {
-        auto it = find(hwnd);
-        return it == backToFront_.rend() || std::next(it) == backToFront_.rend() ? nullptr
-                                                                                 : *std::next(it);
-    }
-    HWND previous(HWND hwnd) const {
-        auto it = find(hwnd);
-        return it == backToFront_.rend() || it == backToFront_.rbegin() ? nullptr : *std::prev(it);
-    }
-
-    // A window that is in no list yet.
-    void addFront(HWND hwnd) { backToFront_.push_back(hwnd); }
-    void pushFront(HWND hwnd) {
-        erase(hwnd);
-        backToFront_.push_back(hwnd);
-    }
-    void pushBack(HWND hwnd) {
-        erase(hwnd);
-        backToFront_.insert(backToFront_.begin(), hwnd);
-    }
-    // False (and nothing moved) when `after` is not in the list.
-    bool insertAfter(HWND after, HWND hwnd) {
-        if (after == hwnd)
-            return find(hwnd) != backToFront_.rend();
-        if (find(after) == backToFront_.rend())
-            return false;
-        erase(hwnd);
-        // Behind `after` is before it underneath.
-        backToFront_.insert(std::prev(find(after).base()), hwnd);
-        return true;
-    }
-    void erase(HWND hwnd) {
-        auto it = find(hwnd);
-        if (it != backToFront_.rend())
-            backToFront_.erase(std::prev(it.base()));
-    }
-
-private:
-    // Searched from the front, where the windows most often looked for are.
-    std::vector<HWND>::const_reverse_iterator find(HWND hwnd) const {
-        return std::find(backToFront_.rbegin(), backToFront_.rend(), hwnd);
-    }
-
-    std::vector<HWND> backToFront_;
-};
-
-struct WindowObject {
-    HWND hwnd = nullptr;
-    std::shared_ptr<ThreadQueue> queue;
-    std::shared_ptr<WindowClass> cls;
-    // Atomic so that the owner's sends read it without the lock while others subclass.
-    std::atomic<WNDPROC> proc{nullptr};
-    std::string title;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    HWND parent = nullptr;
-    HWND owner = nullptr;
-    HMENU menu = nullptr;
-    UINT_PTR id = 0;
-    HINSTANCE instance = nullptr;
-    LONG_PTR userData = 0;
-    RECT rect{}; // the client area, relative to the parent's client area (screen: top level)
-    UpdateRegion update; // client coordinates
-    bool erase = false;  // WM_ERASEBKGND due at the next BeginPaint
-    bool internalPaint = false;
-    bool destroying = false;
-    HWND lastActivePopup = nullptr;
-    ChildOrder children;     // front to back
-    std::vector<HWND> owned; // the top-level windows this one owns, oldest first
-
-    bool needsPaint() const { return internalPaint || !update.empty(); }
-};
-
-std::mutex& userLock();
-// Windows are entered with their queue as owner tag, and only their own thread retires them.
-HandleTable<WindowObject>& windowTable();
-
-// Windows in Z order, front to back: a list linked through entries kept at each window's slot
-// of the window table (HandleSlots), so that putting a window in front, behind or after another
-// and taking it out cost the same however many windows there are, and allocate nothing.
-// Iterates and copies (to a vector) like a list of handles.
+// Windows in Z order, front to back (the top-level windows, or the children of one parent): a
+// list linked through entries kept at each window's slot of the window table (HandleSlots), so
+// that putting a window in front, behind or after another and taking it out cost the same
+// however many windows there are, and allocate nothing. The entries live in a table the list
+// shares with others of its kind (the children of every parent share one, as a window is the
+// child of one parent), each naming the list it is in. Iterates and copies (to a vector) like a
+// list of handles. Guarded by userLock, like the windows.
 class WindowOrder {
-    struct Links {
-        HWND previous = nullptr; // towards the front
-        HWND next = nullptr;     // towards the back
-    };
-
 public:
+    struct Links {
+        HWND previous = nullptr;     // towards the front
+        HWND next = nullptr;         // towards the back
+        WindowOrder* list = nullptr; // the list the window is in
+    };
+    using LinkTable = HandleSlots<Links>;
+
+    explicit WindowOrder(LinkTable& links) : links_(&links) {}
+    WindowOrder(const WindowOrder&) = delete;
+    WindowOrder& operator=(const WindowOrder&) = delete;
+
     class const_iterator {
     public:
         using iterator_category = std::bidirectional_iterator_tag;
@@ -254,11 +166,11 @@ public:
     const_iterator end() const { return {this, nullptr}; }
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
-    std::size_t size() const { return links_.size(); }
-    bool empty() const { return links_.empty(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     HWND front() const { return front_; }
     HWND back() const { return back_; }
-    bool contains(HWND hwnd) const { return links_.contains(hwnd); }
+    bool contains(HWND hwnd) const { return linksOf(hwnd) != nullptr; }
     operator std::vector<HWND>() const {
         std::vector<HWND> out;
         out.reserve(size());
@@ -268,11 +180,11 @@ public:
 
     // The window behind / in front of hwnd; null at the end or when hwnd is not in the list.
     HWND next(HWND hwnd) const {
-        const Links* at = links_.find(hwnd);
+        const Links* at = linksOf(hwnd);
         return at ? at->next : nullptr;
     }
     HWND previous(HWND hwnd) const {
-        const Links* at = links_.find(hwnd);
+        const Links* at = linksOf(hwnd);
         return at ? at->previous : nullptr;
     }
 
@@ -283,7 +195,7 @@ public:
     bool insertAfter(HWND after, HWND hwnd) {
         if (after == hwnd)
             return contains(hwnd);
-        const Links* at = links_.find(after);
+        const Links* at = linksOf(after);
         if (!at)
             return false;
         place(hwnd, at->next);
@@ -291,37 +203,91 @@ public:
     }
     void erase(HWND hwnd) {
         if (unlink(hwnd))
-            links_.erase(hwnd);
+            links_->erase(hwnd);
+    }
+    // Takes every window out (a parent freed before its children).
+    void clear() {
+        while (front_)
+            erase(front_);
     }
 
 private:
-    // Puts hwnd in front of `before` (null: at the back).
+    const Links* linksOf(HWND hwnd) const {
+        const Links* links = links_->find(hwnd);
+        return links && links->list == this ? links : nullptr;
+    }
+    Links* linksOf(HWND hwnd) {
+        Links* links = links_->find(hwnd);
+        return links && links->list == this ? links : nullptr;
+    }
+
+    // Puts hwnd in front of `before` (null: at the back), out of any other list of the table.
     void place(HWND hwnd, HWND before) {
         if (before == hwnd) // already there
             return;
         unlink(hwnd);
-        Links& links = links_.insert(hwnd);
-        HWND previous = before ? links_.find(before)->previous : back_;
+        Links& links = links_->insert(hwnd);
+        if (links.list)
+            links.list->unlink(hwnd);
+        HWND previous = before ? links_->find(before)->previous : back_;
         links.previous = previous;
         links.next = before;
-        (previous ? links_.find(previous)->next : front_) = hwnd;
-        (before ? links_.find(before)->previous : back_) = hwnd;
+        links.list = this;
+        (previous ? links_->find(previous)->next : front_) = hwnd;
+        (before ? links_->find(before)->previous : back_) = hwnd;
+        ++size_;
     }
-    // Takes hwnd out of the chain (its entry stays); false when it is not in the list.
+    // Takes hwnd out of the chain (its entry stays, in no list); false when it is not in the list.
     bool unlink(HWND hwnd) {
-        Links* links = links_.find(hwnd);
+        Links* links = linksOf(hwnd);
         if (!links)
             return false;
-        (links->previous ? links_.find(links->previous)->next : front_) = links->next;
-        (links->next ? links_.find(links->next)->previous : back_) = links->previous;
-        links->previous = links->next = nullptr;
+        (links->previous ? links_->find(links->previous)->next : front_) = links->next;
+        (links->next ? links_->find(links->next)->previous : back_) = links->previous;
+        *links = Links{};
+        --size_;
         return true;
     }
 
-    HandleSlots<Links> links_{HandleKind::Window};
+    LinkTable* links_;
     HWND front_ = nullptr;
     HWND back_ = nullptr;
+    std::size_t size_ = 0;
 };
+
+// The table the children of every parent are linked through.
+WindowOrder::LinkTable& childLinks();
+
+struct WindowObject {
+    HWND hwnd = nullptr;
+    std::shared_ptr<ThreadQueue> queue;
+    std::shared_ptr<WindowClass> cls;
+    // Atomic so that the owner's sends read it without the lock while others subclass.
+    std::atomic<WNDPROC> proc{nullptr};
+    std::string title;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    HMENU menu = nullptr;
+    UINT_PTR id = 0;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    RECT rect{}; // the client area, relative to the parent's client area (screen: top level)
+    UpdateRegion update; // client coordinates
+    bool erase = false;  // WM_ERASEBKGND due at the next BeginPaint
+    bool internalPaint = false;
+    bool destroying = false;
+    HWND lastActivePopup = nullptr;
+    WindowOrder children{childLinks()}; // front to back
+    std::vector<HWND> owned; // the top-level windows this one owns, oldest first
+
+    bool needsPaint() const { return internalPaint || !update.empty(); }
+};
+
+std::mutex& userLock();
+// Windows are entered with their queue as owner tag, and only their own thread retires them.
+HandleTable<WindowObject>& windowTable();
 
 // Top-level windows of the process, front to back. Guarded by userLock.
 WindowOrder& topLevelOrder();

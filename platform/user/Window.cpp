@@ -137,6 +137,8 @@ void freeWindow(HWND hwnd) {
         if (w->parent)
             if (WindowObject* parent = windowLocked(w->parent))
                 parent->children.erase(hwnd);
+        // Children still listed are those of a thread that ended, freed in no order.
+        w->children.clear();
         if (w->queue->active == hwnd)
             w->queue->active = nullptr;
         if (w->queue->focus == hwnd)
@@ -534,7 +536,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         if (isTopLevel(*w))
             topLevelOrder().pushFront(hwnd);
         else if (auto parent = windowTable().find(w->parent))
-            parent->children.addFront(hwnd);
+            parent->children.pushFront(hwnd);
         if (w->owner)
             if (auto owner = windowTable().find(w->owner))
                 owner->owned.push_back(hwnd);

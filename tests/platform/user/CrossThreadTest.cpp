@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace afx::test {
 namespace {
@@ -105,10 +106,24 @@ TEST_F(CrossThreadTest, ThreadWindowsDestroyedWhenTheThreadEndsWithoutDestroying
     std::thread([&] {
         left = CreateWindowExA(0, kClass, "left behind", 0, 0, 0, 1, 1, nullptr, CreateMenu(),
                                GetModuleHandleA(nullptr), nullptr);
+        // Children too, which are freed with their parent in no particular order.
+        for (int id = 1; id <= 3; ++id)
+            CreateWindowExA(0, kClass, "child", WS_CHILD, 0, 0, 1, 1, left,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                            GetModuleHandleA(nullptr), nullptr);
     }).join();
     ASSERT_TRUE(left);
     EXPECT_FALSE(IsWindow(left));
     EXPECT_EQ(afx::platform::liveHandleCount(afx::platform::HandleKind::Window), before);
+
+    // Windows made in the slots they leave are ordered as any others.
+    HWND parent = makeWindow("parent");
+    HWND a = makeChild(parent, 1), b = makeChild(parent, 2), c = makeChild(parent, 3);
+    std::vector<HWND> order;
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+        order.push_back(h);
+    EXPECT_EQ(order, (std::vector<HWND>{c, b, a}));
+    DestroyWindow(parent);
 }
 
 TEST_F(CrossThreadTest, PostThreadMessageReachesTheOtherQueue) {
