@@ -3,7 +3,9 @@
 namespace afx::platform {
 
 namespace {
-thread_local DeletionWatch* innermost = nullptr;
+// Initial-exec, so that a watch, which every routed command starts, reaches it with a plain
+// load instead of a call into the dynamic loader.
+thread_local DeletionWatch* innermost __attribute__((tls_model("initial-exec"))) = nullptr;
 }
 
 DeletionWatch::DeletionWatch(const void* object) : object_(object), outer_(innermost) {

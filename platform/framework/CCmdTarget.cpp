@@ -79,15 +79,8 @@ void MsgMapIndex::buildWindowTable() {
     }
 }
 
-const AFX_MSGMAP_ENTRY* MsgMapIndex::resolve(UINT message, UINT code, UINT id) const {
-    const Key key{message, code, id};
-    const Candidate* best = nullptr;
-    for (std::size_t i = slotOf(key); slots_[i].entry; i = (i + 1) & mask_) {
-        if (slots_[i].key == key) {
-            best = &slots_[i];
-            break;
-        }
-    }
+const AFX_MSGMAP_ENTRY* MsgMapIndex::resolveWithRanges(const Key& key,
+                                                       const Candidate* best) const {
     for (const Candidate& r : ranges_) {
         if (best && (r.depth > best->depth || (r.depth == best->depth && r.entry > best->entry)))
             break;

@@ -190,8 +190,21 @@ public:
     MsgMapIndex(const MsgMapIndex&) = delete;
     MsgMapIndex& operator=(const MsgMapIndex&) = delete;
 
-    // The entry for a message, notification code and ID, or null.
-    const AFX_MSGMAP_ENTRY* resolve(UINT message, UINT code, UINT id) const;
+    // The entry for a message, notification code and ID, or null. The exact keys are probed
+    // here, inline; ranges, which few maps have, are looked at only where there are some.
+    const AFX_MSGMAP_ENTRY* resolve(UINT message, UINT code, UINT id) const {
+        const Key key{message, code, id};
+        const Candidate* exact = nullptr;
+        for (std::size_t i = slotOf(key); slots_[i].entry; i = (i + 1) & mask_) {
+            if (slots_[i].key == key) {
+                exact = &slots_[i];
+                break;
+            }
+        }
+        if (!ranges_.empty())
+            return resolveWithRanges(key, exact);
+        return exact ? exact->entry : nullptr;
+    }
 
     // resolve(message, 0, 0), in one probe of a small table.
     const AFX_MSGMAP_ENTRY* resolveWindowMessage(UINT message) const {
@@ -230,6 +243,9 @@ private:
         return std::size_t((std::uint64_t(message) * kHashFactor) >> windowShift_);
     }
     void buildWindowTable();
+    // resolve's answer where the map has ranges: the first range that holds the key and comes
+    // before the exact entry (nearer in the chain, or earlier in the same table), else that.
+    const AFX_MSGMAP_ENTRY* resolveWithRanges(const Key& key, const Candidate* exact) const;
 
     std::vector<Candidate> slots_;
     std::size_t mask_ = 0;
