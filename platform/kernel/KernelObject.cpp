@@ -1,5 +1,7 @@
 #include "platform/kernel/KernelObject.h"
 
+#include "platform/kernel/NoParkRegion.h"
+
 #include <atomic>
 #include <unistd.h>
 
@@ -22,12 +24,18 @@ DWORD KernelObject::wait(DWORD) {
     return WAIT_FAILED;
 }
 
+// The table is used in regions where the thread is not parked: ResumeThread looks its thread up
+// in it (see NoParkRegion.h).
 HANDLE insertKernelObject(std::shared_ptr<KernelObject> object) {
+    NoParkRegion region;
     return kernelTable().insert(std::move(object));
 }
 
 std::shared_ptr<KernelObject> findKernelObject(HANDLE handle) {
-    if (auto object = kernelTable().find(handle))
+    if (auto object = [&] {
+            NoParkRegion region;
+            return kernelTable().find(handle);
+        }())
         return object;
     if (auto resolver = g_pseudoResolver.load(std::memory_order_acquire)) {
         if (auto object = resolver(handle))
@@ -47,7 +55,10 @@ using namespace afx::platform;
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
     // The object itself is released here, outside the table's lock, once no one else uses it.
-    std::shared_ptr<KernelObject> object = kernelTable().remove(hObject);
+    std::shared_ptr<KernelObject> object = [&] {
+        NoParkRegion region;
+        return kernelTable().remove(hObject);
+    }();
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

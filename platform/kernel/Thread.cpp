@@ -1,5 +1,6 @@
 #include "platform/kernel/Thread.h"
 
+#include "platform/kernel/NoParkRegion.h"
 #include "platform/kernel/Process.h"
 
 #include <algorithm>
@@ -129,18 +130,38 @@ struct CurrentThread {
 };
 thread_local CurrentThread t_self;
 
+// How deep the thread is in regions where it is not parked, and whether a suspension waits for
+// the outermost to end. Read and written by the thread and its own signal handler only.
+thread_local int t_noParkDepth __attribute__((tls_model("initial-exec"))) = 0;
+thread_local bool t_parkDeferred __attribute__((tls_model("initial-exec"))) = false;
+
+// Waits, with the suspend signal blocked, for the count to come back to 0. Each time it goes to
+// sleep with the count above 0 it counts an entry, which is what releases a suspender: also
+// when a resume and a new suspension both came while it slept, so that it never stays parked
+// for a suspension that was not told. The resume signal must be blocked on entry, so that one
+// sent between the check and sigsuspend stays pending and ends the wait at once.
+void parkWhileSuspended(ThreadObject& self, sigset_t waitMask) {
+    sigaddset(&waitMask, suspendSignal());
+    sigdelset(&waitMask, resumeSignal());
+    while (self.suspendCount_.load() > 0) {
+        self.handlerEntries_.fetch_add(1);
+        futexWakeAll(self.handlerEntries_);
+        sigsuspend(&waitMask);
+    }
+}
+
+// A signal that finds the count at 0 (its suspension was taken back, or resumed) does nothing.
 extern "C" void onSuspendSignal(int) {
     int savedErrno = errno;
-    if (ThreadObject* self = t_current) {
-        self->handlerEntries_.fetch_add(1);
-        futexWakeAll(self->handlerEntries_);
-        // The resume signal is blocked while the handler runs, so one sent between the check
-        // and sigsuspend stays pending and ends the wait at once.
-        sigset_t waitMask;
-        pthread_sigmask(SIG_BLOCK, nullptr, &waitMask);
-        sigdelset(&waitMask, resumeSignal());
-        while (self->suspendCount_.load() > 0)
-            sigsuspend(&waitMask);
+    ThreadObject* self = t_current;
+    if (self && self->suspendCount_.load() > 0) {
+        if (t_noParkDepth > 0) {
+            t_parkDeferred = true;
+        } else {
+            sigset_t mask; // both signals are blocked while the handler runs
+            pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+            parkWhileSuspended(*self, mask);
+        }
     }
     errno = savedErrno;
 }
@@ -189,6 +210,18 @@ std::shared_ptr<KernelObject> resolvePseudoHandle(HANDLE handle) {
 std::shared_ptr<ThreadObject> findThread(HANDLE handle) {
     return findKernelObjectAs<ThreadObject>(handle);
 }
+
+// A thread object's lock, held in a region where its own thread is not parked.
+class ThreadObjectLock {
+public:
+    explicit ThreadObjectLock(ThreadObject& object) : lock_(object.mutex_) {}
+    void lock() { lock_.lock(); }
+    void unlock() { lock_.unlock(); }
+
+private:
+    NoParkRegion region_; // made before the lock and ended after it
+    std::unique_lock<std::mutex> lock_;
+};
 
 // Suspends the calling thread in place until its count is back to 0.
 void parkCurrentThread(ThreadObject& self) {
@@ -274,6 +307,33 @@ int levelForNice(int nice) {
 
 } // namespace
 
+NoParkRegion::NoParkRegion() noexcept {
+    ++t_noParkDepth;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+NoParkRegion::~NoParkRegion() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (--t_noParkDepth != 0)
+        return;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!t_parkDeferred)
+        return;
+    t_parkDeferred = false;
+    ThreadObject* self = t_current;
+    if (!self)
+        return;
+    // As the handler would have: both signals blocked while the count is looked at.
+    sigset_t both, previous;
+    sigemptyset(&both);
+    sigaddset(&both, suspendSignal());
+    sigaddset(&both, resumeSignal());
+    pthread_sigmask(SIG_BLOCK, &both, &previous);
+    if (self->suspendCount_.load() > 0)
+        parkWhileSuspended(*self, previous);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 } // namespace afx::platform
 
 using namespace afx::platform;
@@ -350,7 +410,7 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard lock(object->mutex_);
+    ThreadObjectLock lock(*object);
     *lpExitCode = object->ended_ ? object->exitCode_ : DWORD(STILL_ACTIVE);
     return TRUE;
 }
@@ -359,7 +419,7 @@ DWORD WINAPI SuspendThread(HANDLE hThread) {
     auto object = findThread(hThread);
     if (!object)
         return DWORD(-1);
-    std::unique_lock lock(object->mutex_);
+    ThreadObjectLock lock(*object);
     if (object->ended_) {
         SetLastError(ERROR_ACCESS_DENIED);
         return DWORD(-1);
@@ -369,6 +429,9 @@ DWORD WINAPI SuspendThread(HANDLE hThread) {
         SetLastError(ERROR_SIGNAL_REFCOUNT_EXCEEDED);
         return DWORD(-1);
     }
+    // Taken before the count goes up: the thread counts entries only while its count is above
+    // 0, so one counted after this is the thread parked for this suspension.
+    const std::uint32_t seen = object->handlerEntries_.load();
     object->suspendCount_.store(previous + 1);
     if (previous != 0 || !object->running_)
         return previous;
@@ -377,7 +440,6 @@ DWORD WINAPI SuspendThread(HANDLE hThread) {
         parkCurrentThread(*object);
         return previous;
     }
-    const std::uint32_t seen = object->handlerEntries_.load();
     pthread_kill(object->pthread_, suspendSignal());
     lock.unlock();
     // Not under the lock: the target may itself be waiting for it, and must reach the handler.
@@ -410,7 +472,7 @@ DWORD WINAPI ResumeThread(HANDLE hThread) {
     auto object = findThread(hThread);
     if (!object)
         return DWORD(-1);
-    std::lock_guard lock(object->mutex_);
+    ThreadObjectLock lock(*object);
     if (object->ended_) {
         SetLastError(ERROR_ACCESS_DENIED);
         return DWORD(-1);
@@ -434,7 +496,7 @@ int WINAPI GetThreadPriority(HANDLE hThread) {
     auto object = findThread(hThread);
     if (!object)
         return THREAD_PRIORITY_ERROR_RETURN;
-    std::lock_guard lock(object->mutex_);
+    ThreadObjectLock lock(*object);
     if (object->ended_) {
         SetLastError(ERROR_ACCESS_DENIED);
         return THREAD_PRIORITY_ERROR_RETURN;
@@ -457,7 +519,7 @@ BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard lock(object->mutex_);
+    ThreadObjectLock lock(*object);
     if (object->ended_) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -477,6 +539,6 @@ DWORD WINAPI GetThreadId(HANDLE Thread) {
     auto object = findThread(Thread);
     if (!object)
         return 0;
-    std::lock_guard lock(object->mutex_);
+    ThreadObjectLock lock(*object);
     return DWORD(object->tid_);
 }

@@ -165,6 +165,18 @@ struct Counter {
     std::atomic<bool> stop{false};
 };
 
+// The race detector's runtime holds a signal sent to a running thread back until that thread
+// enters a call it knows may block, and under load it has held one back for seconds:
+// suspensions of a busy thread time out there that a plain build never sees time out. The
+// tests that suspend a busy thread over and over are left to the other builds; the other
+// suspension tests still run under it.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_WHERE_SIGNALS_ARE_HELD_BACK()                                                         \
+    GTEST_SKIP() << "signal delivery to a running thread is deferred by the race detector"
+#else
+#define SKIP_WHERE_SIGNALS_ARE_HELD_BACK() static_cast<void>(0)
+#endif
+
 DWORD WINAPI countUntilStopped(LPVOID p) {
     auto* c = static_cast<Counter*>(p);
     while (!c->stop.load()) {
@@ -175,13 +187,7 @@ DWORD WINAPI countUntilStopped(LPVOID p) {
 }
 
 TEST_F(KernelThread, SuspendStopsARunningThreadAndResumeLetsItGoOn) {
-#if defined(__SANITIZE_THREAD__)
-    // The race detector's runtime holds a signal sent to a running thread back until that
-    // thread enters a call it knows may block, and under load it has held one back for
-    // seconds: suspensions time out that a plain build never sees time out. The other
-    // suspension tests still run under it.
-    GTEST_SKIP() << "signal delivery to a running thread is deferred by the race detector";
-#endif
+    SKIP_WHERE_SIGNALS_ARE_HELD_BACK();
     Counter counter;
     HANDLE h = CreateThread(nullptr, 0, countUntilStopped, &counter, 0, nullptr);
     ASSERT_NE(h, nullptr);
@@ -285,6 +291,63 @@ TEST_F(KernelThread, AThreadCanSuspendItself) {
     DWORD code = 99;
     GetExitCodeThread(h, &code);
     EXPECT_EQ(code, 0u);
+    CloseHandle(h);
+}
+
+// Asks the platform about itself and opens and closes handles to itself, over and over, until
+// told to stop: most of its time is spent holding the locks of its own thread object and of
+// the handle table.
+DWORD WINAPI queryMyselfUntilStopped(LPVOID p) {
+    auto* stop = static_cast<std::atomic<bool>*>(p);
+    HANDLE self = GetCurrentThread();
+    while (!stop->load()) {
+        DWORD code = 0;
+        GetExitCodeThread(self, &code);
+        GetThreadPriority(self);
+        SetThreadPriority(self, THREAD_PRIORITY_NORMAL);
+        GetThreadId(self);
+        for (int k = 0; k < 10; ++k) {
+            HANDLE copy = nullptr;
+            if (DuplicateHandle(GetCurrentProcess(), self, GetCurrentProcess(), &copy, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS))
+                CloseHandle(copy);
+        }
+    }
+    return 0;
+}
+
+// A thread suspended while it asks the platform about itself must not keep anything that
+// ResumeThread needs, and a suspension that follows a resume at once must be seen: each
+// suspension and resume comes back, and the thread runs on to its end.
+TEST_F(KernelThread, ResumingAThreadSuspendedWhileItAsksAboutItselfComesBack) {
+    SKIP_WHERE_SIGNALS_ARE_HELD_BACK();
+    std::atomic<bool> stop{false};
+    HANDLE h = CreateThread(nullptr, 0, queryMyselfUntilStopped, &stop, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    std::atomic<int> resumed{0};
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+        for (int i = 0; i < 1000; ++i) {
+            if (SuspendThread(h) == DWORD(-1))
+                continue;
+            std::this_thread::sleep_for(100us);
+            ResumeThread(h);
+            resumed.fetch_add(1);
+        }
+        done = true;
+    });
+    const bool finished = afx::test::waitUntil([&] { return done.load(); }, 20s);
+    stop = true;
+    if (!finished) {
+        // Still stuck: report, and leave the process rather than hang it.
+        ADD_FAILURE() << "a suspension or resume never came back; " << resumed.load()
+                      << " of 1000 did";
+        driver.detach();
+        return;
+    }
+    driver.join();
+    EXPECT_EQ(WaitForSingleObject(h, kWaitMs), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(resumed.load(), 1000) << "every suspension took";
     CloseHandle(h);
 }
 
