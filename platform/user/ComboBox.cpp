@@ -797,13 +797,8 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        paint(hwnd, dc, s);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWhole(hwnd, [&](HDC dc) { paint(hwnd, dc, s); });
     case WM_NCDESTROY: {
         controlStates<ComboState>().forget(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/user/Paint.h"
 
 #include <map>
 #include <memory>
@@ -38,6 +39,16 @@ private:
     std::mutex lock_;
     std::map<HWND, std::shared_ptr<State>> states_;
 };
+
+// WM_PAINT of a control that draws its whole client area itself (and so answers WM_ERASEBKGND
+// with 1): paint(dc) between BeginPaint and EndPaint. Answers what WM_PAINT answers, 0.
+template <class Paint> LRESULT paintWhole(HWND hwnd, Paint&& paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    paint(dc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
 
 // The table of one kind of state. Never destroyed, so that a window destroyed while the
 // process exits still finds it.

@@ -191,6 +191,47 @@ void paintEdges(HWND hwnd, HDC dc, const RECT& r) {
     }
 }
 
+// A static's whole client area: its background, then its text, frame, rectangle or picture,
+// then its edges.
+void paintStatic(HWND hwnd, HDC dc) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(dc, &r, controlBrush(hwnd, dc, WM_CTLCOLORSTATIC));
+    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    LONG type = style & SS_TYPEMASK;
+    if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
+        type == SS_LEFTNOWORDWRAP) {
+        HGDIOBJ old = nullptr;
+        if (HFONT font = control(hwnd)->font)
+            old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        UINT format = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+        if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
+            format |= DT_SINGLELINE;
+        else
+            format |= DT_WORDBREAK;
+        if (style & SS_NOPREFIX)
+            format |= DT_NOPREFIX;
+        std::string text = windowText(hwnd);
+        DrawTextA(dc, text.c_str(), int(text.size()), &r, format);
+        if (old)
+            SelectObject(dc, old);
+    } else if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME) {
+        int colour = type == SS_BLACKFRAME  ? COLOR_WINDOWFRAME
+                     : type == SS_GRAYFRAME ? COLOR_BTNSHADOW
+                                            : COLOR_WINDOW;
+        FrameRect(dc, &r, GetSysColorBrush(colour));
+    } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
+        int colour = type == SS_BLACKRECT  ? COLOR_WINDOWFRAME
+                     : type == SS_GRAYRECT ? COLOR_BTNSHADOW
+                                           : COLOR_WINDOW;
+        FillRect(dc, &r, GetSysColorBrush(colour));
+    } else if (type == SS_ICON || type == SS_BITMAP) {
+        paintPicture(hwnd, dc, r);
+    }
+    paintEdges(hwnd, dc, r);
+}
+
 LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
@@ -257,48 +298,8 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
         return 1; // painted whole in WM_PAINT
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT r;
-        GetClientRect(hwnd, &r);
-        FillRect(dc, &r, controlBrush(hwnd, dc, WM_CTLCOLORSTATIC));
-        LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-        LONG type = style & SS_TYPEMASK;
-        if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
-            type == SS_LEFTNOWORDWRAP) {
-            HGDIOBJ old = nullptr;
-            if (HFONT font = control(hwnd)->font)
-                old = SelectObject(dc, font);
-            SetBkMode(dc, TRANSPARENT);
-            UINT format = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
-            if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
-                format |= DT_SINGLELINE;
-            else
-                format |= DT_WORDBREAK;
-            if (style & SS_NOPREFIX)
-                format |= DT_NOPREFIX;
-            std::string text = windowText(hwnd);
-            DrawTextA(dc, text.c_str(), int(text.size()), &r, format);
-            if (old)
-                SelectObject(dc, old);
-        } else if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME) {
-            int colour = type == SS_BLACKFRAME  ? COLOR_WINDOWFRAME
-                         : type == SS_GRAYFRAME ? COLOR_BTNSHADOW
-                                                : COLOR_WINDOW;
-            FrameRect(dc, &r, GetSysColorBrush(colour));
-        } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
-            int colour = type == SS_BLACKRECT  ? COLOR_WINDOWFRAME
-                         : type == SS_GRAYRECT ? COLOR_BTNSHADOW
-                                               : COLOR_WINDOW;
-            FillRect(dc, &r, GetSysColorBrush(colour));
-        } else if (type == SS_ICON || type == SS_BITMAP) {
-            paintPicture(hwnd, dc, r);
-        }
-        paintEdges(hwnd, dc, r);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWhole(hwnd, [&](HDC dc) { paintStatic(hwnd, dc); });
     case WM_NCDESTROY:
         dropOwnedBitmap(*control(hwnd));
         forget(hwnd);
@@ -562,13 +563,8 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        paintButton(hwnd, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWhole(hwnd, [&](HDC dc) { paintButton(hwnd, dc); });
     case WM_NCDESTROY:
         forget(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);

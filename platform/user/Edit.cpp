@@ -1381,13 +1381,8 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        paint(hwnd, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWhole(hwnd, [&](HDC dc) { paint(hwnd, dc); });
     case WM_NCDESTROY: {
         forgetScrollBars(hwnd);
         controlStates<EditState>().forget(hwnd);

@@ -11,13 +11,8 @@
 
 namespace {
 
-std::uint32_t read32(const BYTE* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-std::uint16_t read16(const BYTE* p) {
-    return std::uint16_t(p[0] | p[1] << 8);
-}
+using afx::platform::read16;
+using afx::platform::read32;
 
 // A channel of a bit-field pixel scaled to eight bits.
 BYTE channel(std::uint32_t pixel, std::uint32_t mask) {

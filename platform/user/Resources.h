@@ -185,6 +185,16 @@ std::vector<HMODULE> resourceSearchOrder();
 // The first module along the chain that holds the resource, or null.
 HMODULE findResourceModule(LPCSTR name, LPCSTR type);
 
+// The little-endian fields of resource data (bitmap and icon headers), read byte by byte: the
+// data need not be aligned.
+inline std::uint32_t read32(const BYTE* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+inline std::uint16_t read16(const BYTE* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+
 // The description an icon resource was declared with ("" for a system icon or a bad handle).
 std::string iconDescription(HICON icon);
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/ControlState.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Dialog.h"
 #include "platform/user/MessageQueue.h"
@@ -438,6 +439,20 @@ void redrawControl(HWND hwnd, bool redraw) {
         InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// A scroll-bar control's whole client area, in the shaft brush its parent answers.
+void paintBarControl(HWND hwnd, HDC dc) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    HBRUSH shaft = nullptr;
+    if (HWND parent = GetParent(hwnd))
+        shaft = reinterpret_cast<HBRUSH>(
+            SendMessageA(parent, WM_CTLCOLORSCROLLBAR, WPARAM(dc), LPARAM(hwnd)));
+    auto bars = barsOf(hwnd, true);
+    paintBar(dc, r, controlIsVertical(hwnd), bars->ctl, bars->track, SB_CTL,
+             IsWindowEnabled(hwnd) != FALSE, shaft ? shaft : GetSysColorBrush(COLOR_SCROLLBAR),
+             GetFocus() == hwnd);
+}
+
 LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
@@ -559,22 +574,8 @@ LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT r;
-        GetClientRect(hwnd, &r);
-        HBRUSH shaft = nullptr;
-        if (HWND parent = GetParent(hwnd))
-            shaft = reinterpret_cast<HBRUSH>(
-                SendMessageA(parent, WM_CTLCOLORSCROLLBAR, WPARAM(dc), LPARAM(hwnd)));
-        auto bars = barsOf(hwnd, true);
-        paintBar(dc, r, controlIsVertical(hwnd), bars->ctl, bars->track, SB_CTL,
-                 IsWindowEnabled(hwnd) != FALSE, shaft ? shaft : GetSysColorBrush(COLOR_SCROLLBAR),
-                 GetFocus() == hwnd);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWhole(hwnd, [&](HDC dc) { paintBarControl(hwnd, dc); });
     case WM_NCDESTROY:
         forgetBars(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);

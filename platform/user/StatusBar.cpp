@@ -346,13 +346,8 @@ LRESULT CALLBACK statusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ERASEBKGND:
         return 1; // painted whole in WM_PAINT
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        paint(hwnd, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintWhole(hwnd, [&](HDC dc) { paint(hwnd, dc); });
     case WM_NCDESTROY:
         forget(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -34,40 +34,6 @@ private:
     bool answer_;
 };
 
-// Ends a message loop that runs too long: a hang fails the test instead of stalling it.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit) : thread_(::GetCurrentThreadId()) {
-        worker_ = std::thread([this, limit] {
-            std::unique_lock lock(mutex_);
-            if (!done_.wait_for(lock, limit, [this] { return stop_; })) {
-                fired_ = true;
-                ::PostThreadMessageA(thread_, WM_QUIT, 0, 0);
-            }
-        });
-    }
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        done_.notify_all();
-        worker_.join();
-    }
-    bool fired() {
-        std::lock_guard lock(mutex_);
-        return fired_;
-    }
-
-private:
-    DWORD thread_;
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool stop_ = false;
-    bool fired_ = false;
-    std::thread worker_;
-};
-
 void postWake() {
     ::PostThreadMessageA(::GetCurrentThreadId(), WM_USER + 1, 0, 0);
 }
@@ -77,7 +43,7 @@ protected:
     // Runs the application's message loop until the quit message; false if the watchdog
     // had to end it.
     bool runLoop() {
-        Watchdog watchdog(std::chrono::seconds(20));
+        afx::test::LoopWatchdog watchdog(std::chrono::seconds(20), 0);
         app->Run();
         return !watchdog.fired();
     }

@@ -2,8 +2,10 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/WindowImage.h"
+#include "platform/Win32.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
@@ -208,6 +211,40 @@ bool ChildProcess::readLine(std::string& line, std::chrono::milliseconds timeout
             return false;
         buffered_.append(buf, std::size_t(n));
     }
+}
+
+struct LoopWatchdog::State {
+    DWORD thread = ::GetCurrentThreadId();
+    std::mutex mutex;
+    std::condition_variable done;
+    bool stop = false;
+    bool fired = false;
+    std::thread worker;
+};
+
+LoopWatchdog::LoopWatchdog(std::chrono::milliseconds timeout, WPARAM exitCode)
+    : state_(std::make_unique<State>()) {
+    state_->worker = std::thread([state = state_.get(), timeout, exitCode] {
+        std::unique_lock lock(state->mutex);
+        if (!state->done.wait_for(lock, timeout, [state] { return state->stop; })) {
+            state->fired = true;
+            ::PostThreadMessageA(state->thread, WM_QUIT, exitCode, 0);
+        }
+    });
+}
+
+LoopWatchdog::~LoopWatchdog() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stop = true;
+    }
+    state_->done.notify_all();
+    state_->worker.join();
+}
+
+bool LoopWatchdog::fired() {
+    std::lock_guard lock(state_->mutex);
+    return state_->fired;
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -123,6 +124,23 @@ int tracedResult(const std::string& line);
 // The colour of one pixel of a top-level window's image, at a point of its client area;
 // CLR_INVALID for a bad window or a point outside the image.
 COLORREF windowPixel(HWND top, POINT at);
+
+// Ends a message loop that hangs, so that the test fails instead of stalling: once the timeout
+// passes, it posts WM_QUIT with exitCode to the thread that made it (a modal loop ends with -1).
+// fired() tells whether it had to.
+class LoopWatchdog {
+public:
+    explicit LoopWatchdog(std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                          WPARAM exitCode = WPARAM(-99));
+    ~LoopWatchdog();
+    LoopWatchdog(const LoopWatchdog&) = delete;
+    LoopWatchdog& operator=(const LoopWatchdog&) = delete;
+    bool fired();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Polls a condition until it holds or the timeout passes; answers the last result.
 bool waitUntil(const std::function<bool()>& condition,

@@ -23,35 +23,6 @@ namespace input = afx::platform::input;
 
 std::vector<std::string> journal;
 
-// Ends a modal loop that hangs: after the timeout it posts a quit, which ends the dialog's loop
-// with -1.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds timeout = std::chrono::seconds(10))
-        : thread_(GetCurrentThreadId()), worker_([this, timeout] {
-              std::unique_lock lock(mutex_);
-              if (!cv_.wait_for(lock, timeout, [this] { return done_; }))
-                  PostThreadMessageA(thread_, WM_QUIT, WPARAM(-99), 0);
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        worker_.join();
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-private:
-    DWORD thread_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread worker_;
-};
-
 class TestApp : public CWinApp {
 public:
     TestApp() : CWinApp("DialogTestApp") {}
@@ -260,7 +231,7 @@ TEST_F(DialogClassTest, DoModalFillsTheControlsTakesTypingAndEndsWithTheMembersR
     };
     INT_PTR result;
     {
-        Watchdog watchdog;
+        afx::test::LoopWatchdog watchdog;
         result = dlg.DoModal();
     }
     EXPECT_EQ(result, IDOK);
@@ -309,7 +280,7 @@ TEST_F(DialogClassTest, FailedValidationReportsKeepsTheDialogOpenAndRefocusesThe
     };
     INT_PTR result;
     {
-        Watchdog watchdog;
+        afx::test::LoopWatchdog watchdog;
         result = dlg.DoModal();
     }
     EXPECT_EQ(result, IDOK);
@@ -331,7 +302,7 @@ TEST_F(DialogClassTest, EscapeAndTheCloseBoxCancelWithoutReadingTheControls) {
                     input::pressKey(dlg.m_hWnd, VK_ESCAPE);
             },
         };
-        Watchdog watchdog;
+        afx::test::LoopWatchdog watchdog;
         EXPECT_EQ(dlg.DoModal(), IDCANCEL) << closeBox;
         EXPECT_STREQ(dlg.m_strName, "Grace") << closeBox;
         EXPECT_TRUE(owner_->IsWindowEnabled());
@@ -358,7 +329,7 @@ TEST_F(DialogClassTest, NestedModalDialogDisablesTheOuterDialogAndGivesItBack) {
         },
         [&] { input::pressKey(outer.m_hWnd, VK_RETURN); },
     };
-    Watchdog watchdog;
+    afx::test::LoopWatchdog watchdog;
     EXPECT_EQ(outer.DoModal(), IDOK);
     EXPECT_EQ(innerResult, IDCANCEL);
     EXPECT_TRUE(outerDisabledInside);
@@ -548,7 +519,7 @@ TEST_F(DialogClassTest, MaxCharsLimitsTheEditAndUnchangedTextIsNotRewritten) {
             input::pressKey(dlg.m_hWnd, VK_RETURN);
         },
     };
-    Watchdog watchdog;
+    afx::test::LoopWatchdog watchdog;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_STREQ(dlg.m_strNote, "abcde");
     EXPECT_EQ(dlg.changes, 3); // "d" and "e"; the rest was refused
@@ -636,7 +607,7 @@ TEST_F(DialogClassTest, ControlNotificationsFromInputReachTheirMapEntries) {
             input::pressKey(dlg.m_hWnd, VK_RETURN);
         },
     };
-    Watchdog watchdog;
+    afx::test::LoopWatchdog watchdog;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.stepsRun(), dlg.steps.size());
     // The edit loses the focus as the dialog goes.
@@ -752,7 +723,7 @@ TEST_F(DialogClassTest, ListAndComboBoxesExchangeTheirSelectionAndNotifyFromInpu
             input::pressKey(dlg.m_hWnd, VK_RETURN);
         },
     };
-    Watchdog watchdog;
+    afx::test::LoopWatchdog watchdog;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.stepsRun(), dlg.steps.size());
     EXPECT_EQ(journal, (std::vector<std::string>{"fruit Cherry", "fruit Apple", "chosen Apple 42",
@@ -935,7 +906,7 @@ TEST_F(DialogClassTest, ScrollBarsColoursIconsAndMultiLineEditsThroughTheirObjec
             ::EndDialog(dlg.m_hWnd, IDOK);
         },
     };
-    Watchdog watchdog;
+    afx::test::LoopWatchdog watchdog;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.stepsRun(), dlg.steps.size());
 }
@@ -997,7 +968,7 @@ TEST_F(DialogClassTest, ATemplateNamedByAStringEndsWithTheResultGiven) {
         EXPECT_EQ(::GetFocus(), dlg.item(IDC_NAME));
         dlg.EndDialog(42);
     }};
-    Watchdog watchdog;
+    afx::test::LoopWatchdog watchdog;
     EXPECT_EQ(dlg.DoModal(), 42);
     EXPECT_EQ(dlg.stepsRun(), 1u);
     // The same object again, modeless this time.
@@ -1026,7 +997,7 @@ TEST_F(DialogClassTest, MissingTemplatesAndControlsFailWithoutHarm) {
         EXPECT_FALSE(partial.UpdateData(TRUE));
         input::pressKey(partial.m_hWnd, VK_ESCAPE);
     }};
-    Watchdog watchdog;
+    afx::test::LoopWatchdog watchdog;
     EXPECT_EQ(partial.DoModal(), IDCANCEL);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"An unsupported operation was attempted.",
                                                     "An unsupported operation was attempted."}));

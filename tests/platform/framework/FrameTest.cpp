@@ -71,32 +71,6 @@ ON_COMMAND(ID_TEST_HELLO, OnHello)
 ON_MESSAGE(WM_APP + 1, OnRecord)
 END_MESSAGE_MAP()
 
-// Ends a loop that hangs: after the timeout it posts a quit with a code no test expects.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds timeout = std::chrono::seconds(10))
-        : thread_(GetCurrentThreadId()), worker_([this, timeout] {
-              std::unique_lock lock(mutex_);
-              if (!cv_.wait_for(lock, timeout, [this] { return done_; }))
-                  PostThreadMessageA(thread_, WM_QUIT, WPARAM(-99), 0);
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        worker_.join();
-    }
-
-private:
-    DWORD thread_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread worker_;
-};
-
 class FrameTest : public PlatformTest {
 protected:
     void SetUp() override {
@@ -230,7 +204,7 @@ TEST_F(FrameTest, QuitPostedBehindOtherMessagesIsSeenAfterThem) {
     app_->idleScript = [](LONG) { return FALSE; };
     int code;
     {
-        Watchdog watchdog;
+        afx::test::LoopWatchdog watchdog;
         code = app_->Run();
     }
     EXPECT_EQ(code, 7);
@@ -261,7 +235,7 @@ TEST_F(FrameTest, IdleCountsRunWhileTheQueueIsEmptyAndRestartAfterIdleMessages) 
     };
     int code;
     {
-        Watchdog watchdog;
+        afx::test::LoopWatchdog watchdog;
         code = app_->Run();
     }
     EXPECT_EQ(code, 3);

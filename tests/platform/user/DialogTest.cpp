@@ -95,21 +95,6 @@ protected:
         return dlg;
     }
 
-    // A program's modeless loop: what the queue holds, through IsDialogMessageA first.
-    static void loop(HWND dlg) {
-        MSG msg;
-        for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
-            if (!IsDialogMessageA(dlg, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-    }
-
-    static void key(HWND dlg, UINT vk, unsigned modifiers = afx::platform::input::None) {
-        afx::platform::input::pressKey(dlg, vk, modifiers);
-        loop(dlg);
-    }
-
     static RECT rectIn(HWND dlg, int id) {
         RECT r{};
         GetWindowRect(GetDlgItem(dlg, id), &r);

@@ -248,18 +248,7 @@ TEST_F(EditTest, InADialogEnterBreaksTheLineOnlyWithWantReturnAndTabLeaves) {
     HWND notes = GetDlgItem(dlg, IDC_NOTES);
     HWND memo = GetDlgItem(dlg, IDC_MEMO);
     ASSERT_EQ(GetFocus(), notes);
-    auto loop = [&] {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (!IsDialogMessageA(dlg, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-    };
-    auto press = [&](UINT vk, unsigned modifiers = input::None) {
-        input::pressKey(dlg, vk, modifiers);
-        loop();
-    };
+    auto press = [&](UINT vk, unsigned modifiers = input::None) { UserTest::key(dlg, vk, modifiers); };
     auto clicks = [](int id) {
         int n = 0;
         for (const auto& c : dialogCommands)
@@ -268,10 +257,10 @@ TEST_F(EditTest, InADialogEnterBreaksTheLineOnlyWithWantReturnAndTabLeaves) {
     };
 
     input::typeText(dlg, "one");
-    loop();
+    loop(dlg);
     press(VK_RETURN);
     input::typeText(dlg, "two");
-    loop();
+    loop(dlg);
     EXPECT_EQ(textOf(notes), "one\r\ntwo");
     EXPECT_EQ(clicks(IDOK), 0);
 
@@ -279,7 +268,7 @@ TEST_F(EditTest, InADialogEnterBreaksTheLineOnlyWithWantReturnAndTabLeaves) {
     press(VK_TAB);
     ASSERT_EQ(GetFocus(), memo);
     input::typeText(dlg, "a");
-    loop();
+    loop(dlg);
     press(VK_RETURN); // no ES_WANTRETURN: the default button
     EXPECT_EQ(textOf(memo), "a");
     EXPECT_EQ(clicks(IDOK), 1);

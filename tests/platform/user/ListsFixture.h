@@ -61,21 +61,6 @@ protected:
         return dlg;
     }
 
-    // A program's modeless loop: what the queue holds, through IsDialogMessageA first.
-    static void loop(HWND dlg) {
-        MSG msg;
-        for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
-            if (!IsDialogMessageA(dlg, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-    }
-
-    static void key(HWND dlg, UINT vk, unsigned modifiers = afx::platform::input::None) {
-        afx::platform::input::pressKey(dlg, vk, modifiers);
-        loop(dlg);
-    }
-
     static void type(HWND dlg, const std::string& text) {
         afx::platform::input::typeText(dlg, text);
         loop(dlg);

@@ -29,6 +29,20 @@ std::mutex UserTest::lock_;
 std::vector<Received> UserTest::log_;
 std::map<UINT, std::function<LRESULT(HWND, WPARAM, LPARAM)>> UserTest::answers_;
 
+void UserTest::loop(HWND dlg) {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+        if (!IsDialogMessageA(dlg, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+}
+
+void UserTest::key(HWND dlg, UINT vk, unsigned modifiers) {
+    platform::input::pressKey(dlg, vk, modifiers);
+    loop(dlg);
+}
+
 void UserTest::SetUp() {
     PlatformTest::SetUp();
     watchdog_ = std::make_unique<Watchdog>(std::chrono::seconds(60));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Win32.h"
+#include "platform/user/Input.h"
 #include "tests/support/PlatformTest.h"
 
 #include <chrono>
@@ -73,6 +74,12 @@ public:
     HWND makeWindow(const char* title = "window", DWORD style = WS_OVERLAPPEDWINDOW,
                     HWND owner = nullptr, HMENU menu = nullptr);
     HWND makeChild(HWND parent, int id, DWORD style = WS_VISIBLE);
+
+    // A program's modeless dialog loop over what the queue holds now: each message through
+    // IsDialogMessageA first; stops at an empty queue or after a bound, never blocking.
+    static void loop(HWND dlg);
+    // A key pressed in a modeless dialog through the input API, then the dialog's loop.
+    static void key(HWND dlg, UINT vk, unsigned modifiers = platform::input::None);
 
     // Handles what the queue holds now (keys through TranslateMessage, as a loop does);
     // stops at an empty queue or after a bound, never blocking.
