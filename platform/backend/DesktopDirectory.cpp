@@ -204,10 +204,21 @@ std::string formatRecord(const DesktopRecord& r) {
     return text;
 }
 
+// A record's file name, "<pid>-<start time>-<window in hex>.win", in a buffer of the caller's:
+// removing a record allocates nothing.
+struct RecordName {
+    char text[80];
+};
+
+RecordName recordNameOf(const DesktopProcess& p, std::uint64_t window) {
+    RecordName name{};
+    std::snprintf(name.text, sizeof name.text, "%d-%" PRIu64 "-%" PRIx64 ".win", int(p.pid),
+                  p.startTime, window);
+    return name;
+}
+
 std::string recordName(const DesktopProcess& p, std::uint64_t window) {
-    char hex[24];
-    std::snprintf(hex, sizeof hex, "%" PRIx64, window);
-    return DesktopDirectory::processStem(p) + "-" + hex + ".win";
+    return recordNameOf(p, window).text;
 }
 
 // "<pid>-<start>" at the front of a file name, as processStem writes it.
@@ -271,18 +282,32 @@ namespace {
 
 // The runtime environment the area was opened for: a change of either variable (tests point
 // them elsewhere) opens the area afresh.
-std::string environmentKey() {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    const char* tmp = std::getenv("TMPDIR");
-    std::string key = xdg ? xdg : "";
-    key += '\0';
-    key += tmp ? tmp : "";
+struct EnvironmentKey {
+    std::optional<std::string> xdg;
+    std::optional<std::string> tmp;
+};
+
+EnvironmentKey environmentKey() {
+    EnvironmentKey key;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"))
+        key.xdg = xdg;
+    if (const char* tmp = std::getenv("TMPDIR"))
+        key.tmp = tmp;
     return key;
+}
+
+// Whether the environment is still the one key was taken from; compared in place, since the
+// area is asked for by every record written or removed.
+bool environmentIs(const EnvironmentKey& key) {
+    auto same = [](const std::optional<std::string>& kept, const char* now) {
+        return kept ? now != nullptr && *kept == now : now == nullptr;
+    };
+    return same(key.xdg, std::getenv("XDG_RUNTIME_DIR")) && same(key.tmp, std::getenv("TMPDIR"));
 }
 
 struct AreaCache {
     std::mutex mutex;
-    std::string key;
+    EnvironmentKey key;
     std::shared_ptr<const DesktopArea> area;
 };
 
@@ -300,10 +325,10 @@ DesktopArea::~DesktopArea() {
 
 std::shared_ptr<const DesktopArea> DesktopDirectory::area() {
     AreaCache& cache = areaCache();
-    std::string key = environmentKey();
     std::lock_guard lock(cache.mutex);
-    if (cache.area && cache.key == key)
+    if (cache.area && environmentIs(cache.key))
         return cache.area;
+    EnvironmentKey key = environmentKey();
     auto dir = runtimeDirectory("desktop");
     if (!dir)
         return nullptr;
@@ -405,7 +430,7 @@ BOOL DesktopDirectory::withdraw(std::uint64_t window) {
     auto dir = area();
     if (!dir)
         return FALSE;
-    if (::unlinkat(dir->fd, recordName(self(), window).c_str(), 0) != 0 && errno != ENOENT) {
+    if (::unlinkat(dir->fd, recordNameOf(self(), window).text, 0) != 0 && errno != ENOENT) {
         setLastErrorFromErrno();
         return FALSE;
     }

@@ -10,6 +10,7 @@
 #include "platform/user/Window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -91,16 +92,6 @@ BOOL insertItem(HMENU menu, std::size_t at, UINT flags, UINT_PTR idOrPopup, LPCS
     return TRUE;
 }
 
-void collectTree(HMENU menu, std::vector<HMENU>& out, int depth = 0) {
-    auto m = menuGlobals().menus.find(menu);
-    if (!m || depth > 32 || std::find(out.begin(), out.end(), menu) != out.end())
-        return;
-    out.push_back(menu);
-    for (auto& item : m->items)
-        if (item.flags & MF_POPUP)
-            collectTree(item.submenu, out, depth + 1);
-}
-
 HMENU createMenu(bool popup) {
     auto m = std::make_shared<MenuObject>();
     m->popup = popup;
@@ -122,17 +113,53 @@ bool isMenuHandle(HMENU menu) {
 }
 
 BOOL destroyMenuInternal(HMENU menu) {
-    std::vector<HMENU> tree;
-    std::vector<std::shared_ptr<MenuObject>> released;
+    // A menu and the pop-ups it leads to, each retired as it is reached, so that a pop-up
+    // listed twice (or a cycle) is let go once. The objects are let go outside the lock. A
+    // tree as deep or as wide as menus usually are is held without allocating: destroying a
+    // window's menu bar runs while a program tears down thousands of windows.
+    constexpr std::size_t kInline = 16;
+    constexpr std::size_t kMaxDepth = 32;
+    std::array<std::shared_ptr<MenuObject>, kInline> inlineReleased;
+    std::vector<std::shared_ptr<MenuObject>> moreReleased;
+    std::size_t released = 0;
     {
         std::lock_guard lock(menuGlobals().lock);
-        if (!menuGlobals().menus.contains(menu)) {
+        auto root = menuGlobals().menus.remove(menu);
+        if (!root) {
             SetLastError(ERROR_INVALID_MENU_HANDLE);
             return FALSE;
         }
-        collectTree(menu, tree);
-        for (HMENU h : tree)
-            released.push_back(menuGlobals().menus.remove(h));
+        auto keep = [&](std::shared_ptr<MenuObject> m) -> const MenuObject& {
+            const MenuObject& held = *m;
+            if (released < kInline)
+                inlineReleased[released] = std::move(m);
+            else
+                moreReleased.push_back(std::move(m));
+            ++released;
+            return held;
+        };
+        // Depth first, with the path from the root kept as (menu, next item) pairs.
+        struct Step {
+            const MenuObject* menu;
+            std::size_t next;
+        };
+        std::array<Step, kMaxDepth + 1> path{};
+        std::size_t depth = 0;
+        path[0] = Step{&keep(std::move(root)), 0};
+        for (;;) {
+            Step& step = path[depth];
+            if (step.next >= step.menu->items.size()) {
+                if (depth == 0)
+                    break;
+                --depth;
+                continue;
+            }
+            const MenuItem& item = step.menu->items[step.next++];
+            if (!(item.flags & MF_POPUP) || depth == kMaxDepth)
+                continue;
+            if (auto sub = menuGlobals().menus.remove(item.submenu))
+                path[++depth] = Step{&keep(std::move(sub)), 0};
+        }
     }
     return TRUE;
 }

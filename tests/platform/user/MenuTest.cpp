@@ -95,6 +95,57 @@ TEST_F(MenuTest, ADestroyedMenuAndItsPopupsAreRefusedEverywhere) {
     EXPECT_EQ(makeWindow("with a dead menu", 0, nullptr, bar), nullptr);
 }
 
+TEST_F(MenuTest, DestroyingATreeFreesEachMenuOnceHoweverItIsShaped) {
+    // A pop-up listed twice, two pop-ups that lead to each other, a bar wider than menus
+    // usually are, and a chain deeper than menus may nest: each menu reached goes once, and
+    // the fixture's live-menu count comes back to where it started.
+    HMENU shared = CreatePopupMenu();
+    HMENU a = CreatePopupMenu();
+    HMENU b = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenuA(a, MF_POPUP, reinterpret_cast<UINT_PTR>(b), "b"));
+    ASSERT_TRUE(AppendMenuA(b, MF_POPUP, reinterpret_cast<UINT_PTR>(a), "a"));
+    HMENU bar = CreateMenu();
+    ASSERT_TRUE(AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(shared), "one"));
+    ASSERT_TRUE(AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(shared), "two"));
+    ASSERT_TRUE(AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(a), "a"));
+    std::vector<HMENU> wide;
+    for (int i = 0; i < 40; ++i) {
+        wide.push_back(CreatePopupMenu());
+        ASSERT_TRUE(AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(wide.back()), "w"));
+    }
+    std::vector<HMENU> chain{CreatePopupMenu()};
+    ASSERT_TRUE(AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(chain.back()), "c"));
+    for (int i = 0; i < 40; ++i) {
+        chain.push_back(CreatePopupMenu());
+        ASSERT_TRUE(AppendMenuA(chain[chain.size() - 2], MF_POPUP,
+                                reinterpret_cast<UINT_PTR>(chain.back()), "c"));
+    }
+
+    ASSERT_TRUE(DestroyMenu(bar));
+    for (HMENU gone : {bar, shared, a, b})
+        EXPECT_FALSE(IsMenu(gone));
+    for (HMENU gone : wide)
+        EXPECT_FALSE(IsMenu(gone));
+    // The chain is followed as deep as menus nest (32 levels below the bar); what hangs below
+    // that is left, as an unreachable menu would be, for its maker to destroy.
+    std::size_t left = 0;
+    for (std::size_t depth = 1; depth <= chain.size(); ++depth) {
+        HMENU menu = chain[depth - 1];
+        EXPECT_EQ(IsMenu(menu) != FALSE, depth > 32) << "at depth " << depth;
+        if (IsMenu(menu))
+            ++left;
+    }
+    EXPECT_GT(left, 0u);
+    for (HMENU menu : chain)
+        if (IsMenu(menu))
+            RemoveMenu(menu, 0, MF_BYPOSITION);
+    for (HMENU menu : chain) {
+        if (IsMenu(menu)) {
+            EXPECT_TRUE(DestroyMenu(menu));
+        }
+    }
+}
+
 TEST_F(MenuTest, SetMenuKeepsTheOldMenuAndDestroyWindowTakesTheCurrentOne) {
     HMENU first = makeBar();
     HMENU second = CreateMenu();
