@@ -2,10 +2,12 @@
 //
 // Reading a key of an unchanged 1,000-key file must stay close to the one stat() that proves
 // the cached copy is current (goal: within 2x), and far below reading and parsing the file on
-// every call (goal: at least 10x faster). Writing a key must stay close to what any crash-safe
-// rewrite costs: writing a temporary file of the same size, syncing it and renaming it over the
-// old one (goal: within 1.2x), and to what a rewrite that also survives a power cut costs, which
-// syncs the directory after the rename as WriteInt does.
+// every call (goal: at least 10x faster). Writing a key must stay close to what any rewrite costs
+// that survives a power cut, as WriteInt does: writing a temporary file of the same size, syncing
+// it, renaming it over the old one and syncing the directory that holds the name (goal: within
+// 1.2x). The same without the directory sync is printed beside it: that rewrite is safe from a
+// crash of the program but not from a power cut, and what the directory sync adds to it is the
+// least that any durable write pays over it.
 //
 // Candidate and baselines run in turn, round after round, in one process; each round gives one
 // ratio per pair and the median over the rounds is printed.
@@ -230,11 +232,10 @@ int main(int argc, char** argv) {
                 kWritesPerTurn, g_dir.c_str());
     std::printf("  WriteInt %.0f us, write temporary and rename %.0f us, and sync directory %.0f us\n",
                 median(times[0]) / 1000, median(times[1]) / 1000, median(times[2]) / 1000);
-    std::printf("  WriteInt / write temporary and rename = %.2fx  (goal: at most 1.2x)\n",
-                median(writeVsRename));
-    std::printf("  WriteInt / the same and sync directory = %.2fx\n", median(writeVsDurable));
-    // What the directory sync alone costs: the least any write that survives a power cut pays
-    // over the rename baseline above.
+    std::printf("  WriteInt / the same and sync directory = %.2fx  (goal: at most 1.2x)\n",
+                median(writeVsDurable));
+    std::printf("  WriteInt / write temporary and rename = %.2fx\n", median(writeVsRename));
+    // The least any write that survives a power cut pays over the rename without the sync.
     std::printf("  the same and sync directory / rename   = %.2fx\n", median(syncShare));
     std::filesystem::remove_all(g_dir);
     return 0;

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace afx::platform {
@@ -33,14 +31,6 @@ bool writeFully(int fd, std::string_view data) {
     return true;
 }
 
-bool isPersistentFileSystem(int fd) {
-    struct statfs fs;
-    if (::fstatfs(fd, &fs) != 0)
-        return true; // when in doubt, sync
-    const auto type = static_cast<unsigned long>(fs.f_type);
-    return type != TMPFS_MAGIC && type != RAMFS_MAGIC;
-}
-
 std::string directoryOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -49,7 +39,7 @@ std::string directoryOf(const std::string& path) {
 }
 
 bool syncFileData(int fd) {
-    if (!isPersistentFileSystem(fd) || synced(::fsync(fd)))
+    if (synced(::fsync(fd)))
         return true;
     setLastErrorFromErrno();
     return false;

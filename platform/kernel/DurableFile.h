@@ -2,8 +2,9 @@
 //
 // A rename is atomic but not durable: until the directory that holds the name reaches the disk,
 // a crash may bring the old name back, or neither. Every write that answers success after a
-// rename therefore syncs the file's data before the rename and the directory after it. A file
-// system that lives in memory (tmpfs, ramfs) has nothing to sync and is not asked to.
+// rename therefore syncs the file's data before the rename and the directory after it. On a file
+// system that lives in memory (tmpfs, ramfs) a sync does nothing and costs next to nothing, which
+// is less than asking which file system a file is on.
 #pragma once
 
 #include <string>
@@ -14,9 +15,6 @@ namespace afx::platform {
 // Writes every byte of `data` to `fd`, through short writes and interrupting signals; false,
 // with errno set, when the descriptor refuses more.
 bool writeFully(int fd, std::string_view data);
-
-// Whether the file system holding the open file keeps it across a restart (not tmpfs or ramfs).
-bool isPersistentFileSystem(int fd);
 
 // The directory part of a path ("." for a bare name, "/" for a name in the root).
 std::string directoryOf(const std::string& path);

@@ -1,4 +1,4 @@
-// The text of one INI file, read into an index of sections and keys and edited in place.
+// The text of one INI file, edited in place, and an index of its sections and keys for reading.
 //
 // Reading: section and key names are matched without regard to (ASCII) case, blanks (spaces and
 // tabs) around names and values are ignored (in the file and in the names asked for alike),
@@ -11,7 +11,9 @@
 //
 // Editing keeps every byte that the edit does not concern: comments, order, blank lines,
 // malformed lines, other sections and the file's line endings (new lines take the ending of the
-// file's first line, LF for a file that has none).
+// file's first line, LF for a file that has none). An edit reads the text line by line as far
+// as it needs and builds no index, so that a write, which needs only the text afterwards, costs
+// one pass over the text at most.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace afx::platform {
@@ -26,7 +29,9 @@ namespace afx::platform {
 class IniFile {
 public:
     IniFile() = default;
-    explicit IniFile(std::string text);
+    // The index is built by the first query (or buildKeyIndex), not here: an object that is to
+    // be shared between threads is indexed before it is shared, and never edited afterwards.
+    explicit IniFile(std::string text) : text_(std::move(text)) {}
     // The index points into the text, so an IniFile stays where it was made.
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
@@ -73,23 +78,25 @@ private:
         std::size_t end = 0;    // offset after the line ending
         LineKind kind = LineKind::Blank;
         std::size_t valueAt = 0; // Key: offset of the first byte after '=' and its blanks
-        std::string_view name;   // Key: the trimmed name
+        std::string_view name;   // Key: the trimmed name; Section: the trimmed section name
         std::string_view value;  // Key: the trimmed value without its quotes
     };
     struct Section {
-        std::size_t header;   // line index of the header
-        std::size_t lastLine; // last line index that belongs to the section
-        std::size_t lastKey;  // last Key or Malformed line, or the header
+        std::size_t header = 0;   // line index of the header
+        std::size_t lastLine = 0; // last line index that belongs to the section
         std::string_view name;
         std::size_t next = kNone;    // the next section of the same name
         NoCaseMap<std::size_t> keys; // first part only: line of each key's first occurrence
     };
     static constexpr std::size_t kNone = std::size_t(-1);
 
+    // The line that starts at `at` (past the byte-order mark, before the end of the text).
+    Line readLine(std::size_t at) const;
+    // Hands each line to `visit`, from the first, until it answers false.
+    template <class Visit>
+    void scan(Visit&& visit) const;
     void parse();
-    // Edits leave the index stale and the next query rebuilds it, so that a write, which needs
-    // only the text afterwards, parses once. Only edited objects go stale, and an object that
-    // is shared between threads is never edited.
+    // A new object and an edited one have no index yet; the next query builds it.
     void refresh() const {
         if (stale_)
             const_cast<IniFile*>(this)->parse();
@@ -104,14 +111,15 @@ private:
     }
     // The line of the first occurrence of a key in a section, or nothing.
     std::optional<std::size_t> findKey(const Section& section, std::string_view key) const;
-    std::string_view newline() const;
     void replace(std::size_t at, std::size_t length, std::string_view with);
+    // Removes the ranges [first, second) of the text, given in order and not overlapping, in one pass.
+    void erase(const std::vector<std::pair<std::size_t, std::size_t>>& ranges);
 
     std::string text_;
     std::vector<Line> lines_;
     std::vector<Section> sections_;
     NoCaseMap<std::size_t> sectionIndex_; // first section of each name
-    bool stale_ = false;
+    bool stale_ = true;
     bool keysIndexed_ = false;
 };
 

@@ -268,6 +268,23 @@ struct WriteSite {
     gid_t gid;
 };
 
+// The longest name the file system of `dir` (open, on device `dev`) takes. It is the file
+// system's own limit, the same for every directory on it, so each device is asked once.
+std::size_t nameMaxOf(int dir, dev_t dev) {
+    static std::mutex mutex;
+    static std::unordered_map<dev_t, std::size_t> known;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = known.find(dev); it != known.end())
+            return it->second;
+    }
+    const long asked = ::fpathconf(dir, _PC_NAME_MAX);
+    const std::size_t nameMax = asked > 0 ? std::size_t(asked) : NAME_MAX;
+    std::lock_guard lock(mutex);
+    known.try_emplace(dev, nameMax);
+    return nameMax;
+}
+
 // Files beside a profile (its lock, its temporaries) carry its name where that fits the file
 // system's limit on a name, and otherwise a prefix of it and a hash of the whole, so that every
 // name the file system takes can be written. Two names that share a hashed form merely share a
@@ -560,8 +577,7 @@ BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
         return FALSE;
     }
     site.dirFd = dirFd.get();
-    const long nameMax = ::fpathconf(site.dirFd, _PC_NAME_MAX);
-    site.nameMax = nameMax > 0 ? std::size_t(nameMax) : NAME_MAX;
+    site.nameMax = nameMaxOf(site.dirFd, dirStat.st_dev);
     site.uid = ::geteuid();
     site.gid = ::getegid();
 
