@@ -36,7 +36,7 @@ DesktopReply Desktop::serve(const DesktopRequest& request) {
     {
         std::lock_guard lock(mutex_);
         executor = executor_;
-        published = published_.count(request.window) != 0;
+        published = published_.contains(key(request.window));
     }
     // Only windows this process put on the desktop can be acted on from outside.
     if (!executor || !published)
@@ -100,19 +100,19 @@ BOOL Desktop::publish(const DesktopRecord& record) {
         return FALSE;
     if (!DesktopDirectory::publish(record))
         return FALSE;
-    published_.insert(record.window);
+    published_.insert(key(record.window)) = true;
     return TRUE;
 }
 
 BOOL Desktop::withdraw(std::uint64_t window) {
     std::lock_guard lock(mutex_);
-    published_.erase(window);
+    published_.erase(key(window));
     return DesktopDirectory::withdraw(window);
 }
 
 bool Desktop::isPublished(std::uint64_t window) {
     std::lock_guard lock(mutex_);
-    return published_.count(window) != 0;
+    return published_.contains(key(window));
 }
 
 std::vector<DesktopRecord> Desktop::findOthers(const char* className, const char* title) {

@@ -9,12 +9,12 @@
 
 #include "platform/backend/DesktopChannel.h"
 #include "platform/backend/DesktopDirectory.h"
+#include "platform/base/HandleSlots.h"
 
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace afx::platform {
@@ -69,7 +69,13 @@ private:
     std::shared_ptr<Executor> executor_;
     std::shared_ptr<DesktopChannel::SessionHandler> sessionHandler_;
     std::unique_ptr<DesktopChannel> channel_;
-    std::unordered_set<std::uint64_t> published_; // the windows this process has on the desktop
+    // The windows this process has on the desktop, at each window's slot (a window's id is its
+    // handle): a window is put there and taken off without allocating and without a hash
+    // table's scattered reads, as thousands of windows come and go.
+    HandleSlots<bool> published_{HandleKind::Window};
+    static const void* key(std::uint64_t window) {
+        return reinterpret_cast<const void*>(std::uintptr_t(window));
+    }
 };
 
 } // namespace afx::platform

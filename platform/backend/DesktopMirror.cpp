@@ -81,11 +81,10 @@ void DesktopMirror::windowCreated(const BackendWindow& window) {
         lastChange_ = changeTime();
         // Made in its place, so that the class name and title are copied once.
         Window& entry = windows_.insert(window.hwnd);
-        entry.record.window = idOf(window.hwnd);
-        entry.record.className = window.className;
-        entry.record.title = window.title;
-        entry.record.state = (window.visible ? kDesktopVisible : 0) | kDesktopEnabled;
-        entry.record.created =
+        entry.className = &*classNames_.emplace(window.className).first;
+        entry.title = window.title;
+        entry.state = (window.visible ? kDesktopVisible : 0) | kDesktopEnabled;
+        entry.created =
             std::uint64_t(created.tv_sec) * 1000000000ull + std::uint64_t(created.tv_nsec);
         entry.dirty = true;
         entry.due = lastChange_ + kQuietDelay;
@@ -120,38 +119,38 @@ void DesktopMirror::windowDestroyed(HWND hwnd) {
 void DesktopMirror::windowShown(HWND hwnd, bool visible) {
     // Hiding is quiet: a window being destroyed is hidden first, and its record then simply
     // goes.
-    change(hwnd, visible, [visible](DesktopRecord& r) {
+    change(hwnd, visible, [visible](Window& w) {
         const std::uint32_t state =
-            visible ? r.state | kDesktopVisible : r.state & ~kDesktopVisible;
-        return std::exchange(r.state, state) != state;
+            visible ? w.state | kDesktopVisible : w.state & ~kDesktopVisible;
+        return std::exchange(w.state, state) != state;
     });
 }
 
 void DesktopMirror::windowMinimized(HWND hwnd, bool minimized) {
-    change(hwnd, true, [minimized](DesktopRecord& r) {
+    change(hwnd, true, [minimized](Window& w) {
         const std::uint32_t state =
-            minimized ? r.state | kDesktopIconic : r.state & ~kDesktopIconic;
-        return std::exchange(r.state, state) != state;
+            minimized ? w.state | kDesktopIconic : w.state & ~kDesktopIconic;
+        return std::exchange(w.state, state) != state;
     });
 }
 
 void DesktopMirror::windowTitled(HWND hwnd, const std::string& title) {
-    change(hwnd, true, [&title](DesktopRecord& r) {
-        if (r.title == title)
+    change(hwnd, true, [&title](Window& w) {
+        if (w.title == title)
             return false;
-        r.title = title;
+        w.title = title;
         return true;
     });
 }
 
-void DesktopMirror::change(HWND hwnd, bool now, const std::function<bool(DesktopRecord&)>& edit) {
+void DesktopMirror::change(HWND hwnd, bool now, const std::function<bool(Window&)>& edit) {
     {
         std::lock_guard lock(mutex_);
         Window* found = windows_.find(hwnd);
         if (!found)
             return;
         Window& w = *found;
-        if (!edit(w.record))
+        if (!edit(w))
             return;
         lastChange_ = changeTime();
         if (!now) {
@@ -179,7 +178,11 @@ void DesktopMirror::flush(HWND hwnd) {
             return;
         w->dirty = false;
         w->published = true;
-        record = w->record;
+        record.window = idOf(hwnd);
+        record.className = *w->className;
+        record.title = w->title;
+        record.state = w->state;
+        record.created = w->created;
     }
     // Written outside the lock: a request being served needs it to finish, and publishing may
     // wait for an old channel's service to end. A window that cannot be published still works
@@ -253,7 +256,7 @@ DesktopReply DesktopMirror::carryOut(const DesktopRequest& request) {
         const Window* w = windows_.find(hwnd);
         if (!w)
             return DesktopReply{FALSE, ERROR_INVALID_WINDOW_HANDLE, 0, 0};
-        state = w->record.state;
+        state = w->state;
     }
     // Queued as input to the window's thread: its own loop makes the change and sends the
     // notifications, as it would for a click.

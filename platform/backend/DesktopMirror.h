@@ -25,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,11 +60,19 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // What a window's record says, kept small (one cache line, near enough): a program that
+    // tears down thousands of windows reads and clears each entry once, cold. The process and
+    // the window's id are the same for every record of this process and the entry's handle,
+    // and a class name is shared by the windows of its class; the record is made from these
+    // when it is written.
     struct Window {
-        DesktopRecord record;
-        bool published = false; // a record of it is on the desktop
-        bool dirty = false;     // the record on the desktop is not this one
-        Clock::time_point due;  // when a quiet change is published at the latest
+        std::string title;
+        const std::string* className = nullptr; // interned in classNames_
+        std::uint64_t created = 0;              // as the record carries it
+        Clock::time_point due;                  // when a quiet change is published at the latest
+        std::uint32_t state = 0;                // as the record carries it
+        bool published = false;                 // a record of it is on the desktop
+        bool dirty = false;                     // the record on the desktop is not this one
     };
     // A window whose quiet change falls due; an entry whose window has gone, been published
     // since or changed again (a later due) is passed over.
@@ -77,7 +86,7 @@ private:
     static Clock::time_point changeTime();
     // Applies a change to a window's record (edit answers whether it changed anything) and
     // publishes it, at once or (now false) quietly.
-    void change(HWND hwnd, bool now, const std::function<bool(DesktopRecord&)>& edit);
+    void change(HWND hwnd, bool now, const std::function<bool(Window&)>& edit);
     void flush(HWND hwnd);
     // Has the publisher write a quiet change (queued in quiet_) by `due`; with mutex_ held.
     void schedule(Clock::time_point due);
@@ -87,6 +96,9 @@ private:
     std::mutex writing_; // held while this process's records are written or removed
     std::mutex mutex_;   // guards the rest
     HandleSlots<Window> windows_{HandleKind::Window}; // at each window's slot: no allocation each
+    // Every class name a window has been published with; the names are few (a program's window
+    // classes), kept for the life of the process so that an entry can point at its own.
+    std::set<std::string, std::less<>> classNames_;
     // In the order they fall due, which is the order they were made: the delay is the same
     // for all.
     std::deque<Quiet> quiet_;

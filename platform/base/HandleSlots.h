@@ -68,6 +68,14 @@ public:
         return true;
     }
 
+    // Forgets every value; the vector keeps its size, so that it fills again without allocating.
+    void clear() {
+        for (Entry& entry : entries_)
+            entry = Entry{};
+        used_ = 0;
+        others_.clear();
+    }
+
     std::size_t size() const { return used_ + others_.size(); }
     bool empty() const { return size() == 0; }
 

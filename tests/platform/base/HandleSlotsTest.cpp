@@ -94,3 +94,27 @@ TEST_F(HandleSlotsTest, AnyOtherValueIsAKeyAsInAMap) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HandleSlotsTest, ClearForgetsSlotValuesAndOtherKeysAlike) {
+    HWND a = issue();
+    HWND b = issue();
+    slots_.insert(a) = Record{"a long name that lives on the heap", 1};
+    slots_.insert(b).count = 2;
+    const void* other = reinterpret_cast<void*>(0xB0B);
+    slots_.insert(other).count = 3;
+    ASSERT_EQ(slots_.size(), 3u);
+    slots_.clear();
+    EXPECT_TRUE(slots_.empty());
+    for (const void* key : {static_cast<const void*>(a), static_cast<const void*>(b), other})
+        EXPECT_EQ(slots_.find(key), nullptr);
+    // The slots are free again: the same handles start afresh.
+    EXPECT_EQ(slots_.insert(a).name, "");
+    EXPECT_EQ(slots_.size(), 1u);
+    slots_.erase(a);
+    retire(a);
+    retire(b);
+}
+
+} // namespace
