@@ -9,7 +9,12 @@ namespace afx::platform {
 void HeadlessBackend::createWindow(const BackendWindow& window) {
     DesktopMirror::instance().windowCreated(window);
     std::lock_guard lock(mutex_);
-    windows_.insert(window.hwnd).window = window;
+    Entry& entry = windows_.insert(window.hwnd);
+    entry.title = window.title;
+    entry.className = &*classNames_.emplace(window.className).first;
+    entry.parent = window.parent;
+    entry.rect = window.rect;
+    entry.visible = window.visible;
 }
 
 void HeadlessBackend::destroyWindow(HWND hwnd) {
@@ -25,14 +30,14 @@ void HeadlessBackend::destroyWindow(HWND hwnd) {
 void HeadlessBackend::showWindow(HWND hwnd, bool visible) {
     DesktopMirror::instance().windowShown(hwnd, visible);
     std::lock_guard lock(mutex_);
-    if (Mirror* m = windows_.find(hwnd))
-        m->window.visible = visible;
+    if (Entry* m = windows_.find(hwnd))
+        m->visible = visible;
 }
 
 void HeadlessBackend::setMinimized(HWND hwnd, bool minimized) {
     DesktopMirror::instance().windowMinimized(hwnd, minimized);
     std::lock_guard lock(mutex_);
-    if (Mirror* m = windows_.find(hwnd))
+    if (Entry* m = windows_.find(hwnd))
         m->minimized = minimized;
 }
 
@@ -50,20 +55,20 @@ void HeadlessBackend::activateWindow(HWND hwnd) {
 
 void HeadlessBackend::setMenu(HWND hwnd, HMENU menu) {
     std::lock_guard lock(mutex_);
-    if (Mirror* m = windows_.find(hwnd))
+    if (Entry* m = windows_.find(hwnd))
         m->menu = menu;
 }
 
 void HeadlessBackend::setWindowTitle(HWND hwnd, const std::string& title) {
     DesktopMirror::instance().windowTitled(hwnd, title);
     std::lock_guard lock(mutex_);
-    if (Mirror* m = windows_.find(hwnd))
-        m->window.title = title;
+    if (Entry* m = windows_.find(hwnd))
+        m->title = title;
 }
 
 void HeadlessBackend::invalidateWindow(HWND hwnd) {
     std::lock_guard lock(mutex_);
-    if (Mirror* m = windows_.find(hwnd))
+    if (Entry* m = windows_.find(hwnd))
         ++m->invalidations;
 }
 
@@ -73,7 +78,7 @@ UINT HeadlessBackend::trackPopupMenu(HWND, HMENU) {
 
 void HeadlessBackend::presentWindow(HWND top, const RECT& damage) {
     std::lock_guard lock(mutex_);
-    if (Mirror* m = windows_.find(top)) {
+    if (Entry* m = windows_.find(top)) {
         ++m->presents;
         m->lastDamage = damage;
     }
@@ -150,10 +155,15 @@ std::vector<ColorDialogRequest> HeadlessBackend::colorDialogsShown() const {
 
 bool HeadlessBackend::mirror(HWND hwnd, Mirror& out) const {
     std::lock_guard lock(mutex_);
-    const Mirror* m = windows_.find(hwnd);
+    const Entry* m = windows_.find(hwnd);
     if (!m)
         return false;
-    out = *m;
+    out.window = BackendWindow{hwnd, m->parent, *m->className, m->title, m->rect, m->visible};
+    out.minimized = m->minimized;
+    out.menu = m->menu;
+    out.invalidations = m->invalidations;
+    out.presents = m->presents;
+    out.lastDamage = m->lastDamage;
     return true;
 }
 

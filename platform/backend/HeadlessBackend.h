@@ -12,6 +12,8 @@
 #include "platform/base/HandleSlots.h"
 
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace afx::platform {
 
@@ -57,8 +59,27 @@ public:
     std::vector<ColorDialogRequest> colorDialogsShown() const;
 
 private:
+    // What a Mirror says, kept small: a program that tears down thousands of windows reads and
+    // clears each entry once, cold. The handle is the entry's own, and a class name is shared
+    // by the windows of its class.
+    struct Entry {
+        std::string title;
+        const std::string* className = nullptr; // interned in classNames_
+        HWND parent = nullptr;
+        HMENU menu = nullptr;
+        RECT rect{};
+        RECT lastDamage{};
+        unsigned invalidations = 0;
+        unsigned presents = 0;
+        bool visible = false;
+        bool minimized = false;
+    };
+
     mutable std::mutex mutex_;
-    HandleSlots<Mirror> windows_{HandleKind::Window}; // at each window's slot: no allocation each
+    HandleSlots<Entry> windows_{HandleKind::Window}; // at each window's slot: no allocation each
+    // Every class name a window was made with; the names are few (a program's window classes),
+    // kept for the life of the backend so that an entry can point at its own.
+    std::set<std::string, std::less<>> classNames_;
     HWND active_ = nullptr;
     HWND top_ = nullptr;
     std::vector<FileDialogRequest> fileDialogs_;
