@@ -114,6 +114,19 @@ const char* AFXApp::GetExeName() const {
 
 // --- Frame registry --------------------------------------------------------------------------
 
+namespace {
+
+// Asks for an object's memory to be brought into the cache ahead of its use. It never faults,
+// whatever the address, and changes nothing the program can see.
+void prefetchObject(const void* object, std::size_t size) {
+    constexpr std::size_t kCacheLine = 64;
+    const char* at = static_cast<const char*>(object);
+    for (std::size_t offset = 0; offset < size; offset += kCacheLine)
+        __builtin_prefetch(at + offset);
+}
+
+} // namespace
+
 int AFXApp::GetFrameCount() {
     return int(m_frames.size());
 }
@@ -160,9 +173,24 @@ void AFXApp::FlushFrames() {
     // reading the registry each time.
     for (std::size_t position = m_frames.size(); position != 0;) {
         auto entry = m_frames.begin() + std::ptrdiff_t(position - 1);
+        fetchAhead(position - 1);
         releaseFrame(*entry, entry);
         position = std::min(position - 1, m_frames.size());
     }
+}
+
+void AFXApp::fetchAhead(std::size_t releasing) const {
+    // Releasing a frame reads objects untouched since the frame was made; with thousands of
+    // frames open none of them is in the cache any more, and each is reached through the one
+    // before, so every read waits for memory in turn. The frames released next (the next one
+    // is also the window activated when this one goes) are asked for while this one's
+    // teardown runs: the object of the one after next, and, its object in the cache by now,
+    // the next one's current view. A hint only: nothing is read through it.
+    if (releasing >= 2)
+        prefetchObject(m_frames[releasing - 2], sizeof(AFXFrame));
+    if (releasing >= 1)
+        if (const AFXView* pView = m_frames[releasing - 1]->GetView(-1))
+            prefetchObject(pView, sizeof(AFXView));
 }
 
 AFXFrame* AFXApp::GetFirstFrame(WORD& cursor) {

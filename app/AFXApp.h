@@ -121,4 +121,7 @@ private:
     bool loadNewFrame(AFXFrame* pFrame);
     // ReleaseFrame, with the entry that names pFrame already found (end when none does).
     void releaseFrame(AFXFrame* pFrame, std::vector<AFXFrame*>::iterator entry);
+    // FlushFrames, about to release the frame at index releasing: has the memory of the frames
+    // released after it fetched meanwhile.
+    void fetchAhead(std::size_t releasing) const;
 };
