@@ -205,12 +205,15 @@ WNDPROC windowProcedure(HWND hwnd) {
 }
 
 HWND nextActivationCandidate(HWND leaving) {
+    // Under the lock the windows are read in place, without taking a reference: the candidates
+    // are often windows nobody has touched for a long time, and a reference count is a write
+    // the reads after it would wait for.
     std::lock_guard lock(userLock());
     auto self = currentQueue();
-    auto left = windowTable().find(leaving);
+    const WindowObject* left = windowLocked(leaving);
     // The owner first, as Win32 hands activation back to the owner of a closing pop-up.
     if (left && left->owner) {
-        auto owner = windowTable().find(left->owner);
+        const WindowObject* owner = windowLocked(left->owner);
         if (owner && owner->queue == self && (owner->style & WS_VISIBLE) &&
             !(owner->style & (WS_MINIMIZE | WS_DISABLED)) && !owner->destroying)
             return owner->hwnd;
@@ -218,7 +221,7 @@ HWND nextActivationCandidate(HWND leaving) {
     for (HWND h : topLevelOrder()) {
         if (h == leaving)
             continue;
-        auto w = windowTable().find(h);
+        const WindowObject* w = windowLocked(h);
         if (w && w->queue == self && (w->style & WS_VISIBLE) &&
             !(w->style & (WS_MINIMIZE | WS_DISABLED)) && !w->destroying)
             return h;
@@ -239,11 +242,11 @@ void activateWindow(HWND hwnd, WORD how) {
                 foregroundWindow() = hwnd;
             return;
         }
-        if (auto p = windowTable().find(previous))
+        if (const WindowObject* p = windowLocked(previous))
             previousMinimized = (p->style & WS_MINIMIZE) != 0;
         self->active = hwnd;
         if (hwnd) {
-            auto w = windowTable().find(hwnd);
+            WindowObject* w = windowLocked(hwnd);
             if (!w) {
                 self->active = previous;
                 return;
@@ -253,7 +256,7 @@ void activateWindow(HWND hwnd, WORD how) {
             foregroundWindow() = hwnd;
             self->focus = hwnd;
             if (w->owner)
-                if (auto owner = windowTable().find(w->owner))
+                if (WindowObject* owner = windowLocked(w->owner))
                     owner->lastActivePopup = hwnd;
         } else {
             self->focus = nullptr;
