@@ -316,6 +316,13 @@ alignas(64) std::atomic<unsigned> g_linesWritten{0};
 // spinner takes the processor it may need.
 constexpr auto kSpinWithoutProgress = std::chrono::microseconds(25);
 
+// With the trace lock held: one more line is out. Only the holder counts, so the count needs no
+// atomic addition.
+void countWritten() {
+    g_linesWritten.store(g_linesWritten.load(std::memory_order_relaxed) + 1,
+                         std::memory_order_relaxed);
+}
+
 void relaxWhileSpinning() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -340,39 +347,68 @@ void AFXTrace::WriteLine(const PendingTraceLine& line) {
 }
 
 void AFXTrace::WriteQueued(PendingTraceLine& own) {
-    // With the lock held: writes the queue until this thread's own line is out (it may be out
-    // already when the lock took long to come), then lets go.
-    auto writeAsHolder = [&own] {
+    // With the lock held: writes the lines queued so far, oldest first.
+    auto writeQueue = [] {
+        if (!g_pendingLines.load(std::memory_order_relaxed))
+            return;
+        PendingTraceLine* pNewest = g_pendingLines.exchange(nullptr, std::memory_order_acquire);
+        PendingTraceLine* pOldest = nullptr;
+        while (pNewest) {
+            PendingTraceLine* pNext = pNewest->pNext;
+            pNewest->pNext = pOldest;
+            pOldest = pNewest;
+            pNewest = pNext;
+        }
+        while (pOldest) {
+            PendingTraceLine* pNext = pOldest->pNext;
+            pOldest->pTrace->WriteLine(*pOldest);
+            countWritten();
+            // The waiting thread may go on, and its line's storage with it.
+            pOldest->written.store(true, std::memory_order_release);
+            pOldest = pNext;
+        }
+    };
+    auto tryTakeLock = [] {
+        if (g_writerBusy.load(std::memory_order_relaxed) || !TryEnterCriticalSection(&g_traceLock))
+            return false;
         g_writerBusy.store(true, std::memory_order_relaxed);
-        do {
-            PendingTraceLine* pNewest = g_pendingLines.exchange(nullptr, std::memory_order_acquire);
-            PendingTraceLine* pOldest = nullptr;
-            while (pNewest) {
-                PendingTraceLine* pNext = pNewest->pNext;
-                pNewest->pNext = pOldest;
-                pOldest = pNewest;
-                pNewest = pNext;
-            }
-            while (pOldest) {
-                PendingTraceLine* pNext = pOldest->pNext;
-                pOldest->pTrace->WriteLine(*pOldest);
-                g_linesWritten.fetch_add(1, std::memory_order_relaxed);
-                // The waiting thread may go on, and its line's storage with it.
-                pOldest->written.store(true, std::memory_order_release);
-                pOldest = pNext;
-            }
-        } while (!own.written.load(std::memory_order_relaxed));
+        return true;
+    };
+    auto letGo = [] {
         g_writerBusy.store(false, std::memory_order_relaxed);
         LeaveCriticalSection(&g_traceLock);
     };
 
-    auto spinUntil = std::chrono::steady_clock::now() + kSpinWithoutProgress;
-    unsigned nSeen = g_linesWritten.load(std::memory_order_relaxed);
+    // The lock is free, as it is for every line of a single thread: the line goes out at once,
+    // without queueing, and then whatever other threads queued meanwhile.
+    if (tryTakeLock()) {
+        own.pTrace->WriteLine(own);
+        countWritten();
+        writeQueue();
+        letGo();
+        return;
+    }
+    PendingTraceLine* pHead = g_pendingLines.load(std::memory_order_relaxed);
+    do {
+        own.pNext = pHead;
+    } while (!g_pendingLines.compare_exchange_weak(pHead, &own, std::memory_order_release,
+                                                   std::memory_order_relaxed));
+    // With the lock held: writes the queue until this thread's own line is out (it may be out
+    // already when the lock took long to come), then lets go.
+    auto writeAsHolder = [&] {
+        while (!own.written.load(std::memory_order_relaxed))
+            writeQueue();
+        letGo();
+    };
+
+    // The clock is read only once this thread has had to wait: a line that finds the lock free,
+    // as every line of a single thread does, costs no clock reading.
+    std::chrono::steady_clock::time_point spinUntil;
+    unsigned nSeen = 0;
     for (unsigned nSpins = 0;;) {
         if (own.written.load(std::memory_order_acquire))
             return;
-        if (!g_writerBusy.load(std::memory_order_relaxed) &&
-            TryEnterCriticalSection(&g_traceLock)) {
+        if (tryTakeLock()) {
             writeAsHolder();
             return;
         }
@@ -382,7 +418,7 @@ void AFXTrace::WriteQueued(PendingTraceLine& own) {
         }
         const auto now = std::chrono::steady_clock::now();
         if (const unsigned nWritten = g_linesWritten.load(std::memory_order_relaxed);
-            nWritten != nSeen) {
+            nSpins == 16 || nWritten != nSeen) {
             nSeen = nWritten;
             spinUntil = now + kSpinWithoutProgress;
         }
@@ -391,6 +427,7 @@ void AFXTrace::WriteQueued(PendingTraceLine& own) {
         // The holder does not get on (a serial line, a FIFO, a lost processor): wait for the
         // lock itself.
         EnterCriticalSection(&g_traceLock);
+        g_writerBusy.store(true, std::memory_order_relaxed);
         writeAsHolder();
         return;
     }
@@ -434,11 +471,6 @@ void AFXTrace::TraceV(const void* pSender, const char* pszFormat, va_list args) 
 
     ReadyTraceLock();
     PendingTraceLine own{this, pszLine, UINT(nLine), UINT(nSender), bOverflow, nullptr, {false}};
-    PendingTraceLine* pHead = g_pendingLines.load(std::memory_order_relaxed);
-    do {
-        own.pNext = pHead;
-    } while (!g_pendingLines.compare_exchange_weak(pHead, &own, std::memory_order_release,
-                                                   std::memory_order_relaxed));
     WriteQueued(own);
     SetLastError(dwLastError);
 }

@@ -104,7 +104,8 @@ private:
     BOOL FinishComLine();
     // The locked part of a message: opens what it needs and writes the line to the channels.
     void WriteLine(const afx::diag::PendingTraceLine& line);
-    // Waits until `own` is written, writing the queued lines itself when it gets the lock.
+    // Writes `own` at once when the trace lock is free; otherwise queues it and waits until it
+    // is written, writing the queued lines itself when it gets the lock.
     static void WriteQueued(afx::diag::PendingTraceLine& own);
 
     BOOL m_bComStalled;
