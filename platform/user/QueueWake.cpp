@@ -19,8 +19,8 @@ void QueueWake::notify_all() {
     fallback_.notify_all();
     // The first wake of a sleep writes; those that come before the thread is back on a processor
     // find it already woken, so a burst of posts to a sleeping thread makes one write, not one
-    // each.
-    if (sleeping_.exchange(false)) {
+    // each. A spinning thread sees the state change and needs no write.
+    if (state_.exchange(State::Awake) == State::Sleeping) {
         std::uint64_t one = 1;
         // Fails only with the counter at its limit, which means the thread is awake anyway.
         [[maybe_unused]] ssize_t n = ::write(eventFd_.load(), &one, sizeof one);
@@ -68,14 +68,57 @@ void QueueWake::lookIfDue(std::unique_lock<std::mutex>& lock, Clock::time_point 
     pollOnce(lock, &none);
 }
 
+bool QueueWake::spinUntilWoken(Clock::time_point until) {
+    for (unsigned spins = 0;; ++spins) {
+        if (state_.load(std::memory_order_acquire) == State::Awake)
+            return true;
+        // The clock is read every so often: it costs more than a look at the state.
+        if (spins % 64 == 63 && Clock::now() >= until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+}
+
 void QueueWake::pollOnce(std::unique_lock<std::mutex>& lock, const timespec* timeout) {
     const int wakeFd = eventFd_.load(std::memory_order_relaxed);
     if (watches_.empty()) {
         pollfd p{wakeFd, POLLIN, 0};
-        sleeping_.store(true);
+        // Set under the lock, where the thread last looked at its queue: a wake that comes after
+        // that finds the thread spinning or sleeping, never awake.
+        state_.store(State::Spinning);
         lock.unlock();
+        // A wait shorter than the spin does not spin: its timeout stays what it was.
+        const bool spins = !timeout || timeout->tv_sec > 0 ||
+                           timeout->tv_nsec >= std::chrono::nanoseconds(kSpin).count();
+        timespec left{};
+        if (spins) {
+            const auto start = Clock::now();
+            if (spinUntilWoken(start + kSpin)) {
+                lock.lock();
+                return;
+            }
+            if (timeout) {
+                // What is left of the timeout after the spin.
+                const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       Clock::now() - start)
+                                       .count();
+                long long ns = (long long)timeout->tv_sec * 1000000000LL + timeout->tv_nsec - spent;
+                ns = std::max(ns, 0LL);
+                left = timespec{time_t(ns / 1000000000LL), long(ns % 1000000000LL)};
+                timeout = &left;
+            }
+        }
+        State spinning = State::Spinning;
+        if (!state_.compare_exchange_strong(spinning, State::Sleeping)) {
+            lock.lock(); // woken as the spin ended
+            return;
+        }
         int n = ::ppoll(&p, 1, timeout, nullptr);
-        sleeping_.store(false);
+        state_.store(State::Awake);
         if (n > 0 && (p.revents & POLLIN)) {
             std::uint64_t count = 0;
             [[maybe_unused]] ssize_t r = ::read(wakeFd, &count, sizeof count);
@@ -94,10 +137,10 @@ void QueueWake::pollOnce(std::unique_lock<std::mutex>& lock, const timespec* tim
         fds.push_back({w->fd, POLLIN, 0});
     const bool sleeps = !timeout || timeout->tv_sec != 0 || timeout->tv_nsec != 0;
     if (sleeps)
-        sleeping_.store(true);
+        state_.store(State::Sleeping);
     lock.unlock();
     int n = ::ppoll(fds.data(), fds.size(), timeout, nullptr);
-    sleeping_.store(false);
+    state_.store(State::Awake);
     bool invalid = false;
     if (n > 0) {
         if (fds[0].revents & POLLIN) {

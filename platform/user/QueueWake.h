@@ -2,6 +2,10 @@
 // on an eventfd of its queue, which a wake writes to only while the thread sleeps, together with
 // the descriptors the thread watches (platform/user/ThreadCall.h): a thread that serves a socket
 // reads what arrives itself, as soon as it arrives, instead of being handed it by another thread.
+// A thread that watches nothing first spins for a moment (kSpin) before it sleeps: the answer to
+// a message it sent to a running thread, or the next of a stream of messages, comes within
+// microseconds, sooner than a sleeping thread is back on a processor; a wake then costs neither
+// side a system call.
 //
 // Only the queue's own thread waits; every call is made under the layer's lock, except
 // notify_all, which may also come after the lock was let go (the waiter looks at its queue under
@@ -52,6 +56,9 @@ public:
     void wait_until(std::unique_lock<std::mutex>& lock,
                     std::chrono::steady_clock::time_point until);
 
+    // How long a wait with nothing to watch spins before it sleeps.
+    static constexpr std::chrono::microseconds kSpin{20};
+
     // While the thread keeps busy and never sleeps, its watched descriptors are looked at (and
     // their onReadable run) at most this often, from its retrievals; a sleeping thread sees them
     // at once.
@@ -83,7 +90,12 @@ private:
     std::condition_variable fallback_;
     std::atomic<int> eventFd_{-1};
     bool noDescriptor_ = false; // making one failed; not tried again
-    std::atomic<bool> sleeping_{false};
+    // What a wake finds the thread doing: awake (nothing to do), spinning (it sees the state
+    // change) or sleeping in poll (the wake writes to the eventfd).
+    enum class State { Awake, Spinning, Sleeping };
+    std::atomic<State> state_{State::Awake};
+    // Spins until woken or `until`, with the lock let go; true when woken.
+    bool spinUntilWoken(std::chrono::steady_clock::time_point until);
     std::vector<std::shared_ptr<DescriptorWatch>> watches_;
     // The waiter's own scratch, kept for its capacity: what one poll looks at.
     std::vector<std::shared_ptr<DescriptorWatch>> polled_;

@@ -87,6 +87,42 @@ TEST_F(CrossThreadTest, ThreadsSendingToEachOtherDoNotDeadlock) {
     EXPECT_EQ(back[0].hwnd, mine);
 }
 
+// A waiting thread first spins for a moment, then sleeps: a message that comes at any moment
+// of its wait, before, during or after that moment, ends the wait.
+TEST_F(CrossThreadTest, AMessagePostedAtAnyMomentOfAWaitEndsIt) {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); // makes the queue
+    const DWORD self = GetCurrentThreadId();
+    for (auto delay : {0us, 5us, 15us, 25us, 60us, 400us, 3000us}) {
+        for (WPARAM i = 0; i < 40; ++i) {
+            std::thread poster([&] {
+                std::this_thread::sleep_for(delay);
+                PostThreadMessageA(self, WM_APP + 1, i, 0);
+            });
+            ASSERT_GT(GetMessageA(&msg, nullptr, 0, 0), 0) << delay.count() << " us";
+            EXPECT_EQ(msg.message, UINT(WM_APP + 1));
+            EXPECT_EQ(msg.wParam, i) << delay.count() << " us";
+            poster.join();
+        }
+    }
+}
+
+// Sends that follow each other closely find the other thread still spinning from the last one,
+// and the sender spinning for the answer: every one comes back with its own answer.
+TEST_F(CrossThreadTest, AStreamOfSendsToAnotherThreadGetsEveryAnswer) {
+    answer(WM_USER + 7, [](HWND, WPARAM wParam, LPARAM) { return LRESULT(wParam * 3); });
+    LoopThread other;
+    ASSERT_TRUE(other.hwnd());
+    int wrong = 0;
+    for (WPARAM i = 0; i < 3000; ++i) {
+        if (SendMessageA(other.hwnd(), WM_USER + 7, i, 0) != LRESULT(i * 3))
+            ++wrong;
+        if (i % 500 == 0)
+            std::this_thread::sleep_for(2ms); // and now and then one that finds it asleep
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(CrossThreadTest, WindowsOfAnEndedThreadAreGoneAndAnswerZero) {
     HWND stale;
     {
