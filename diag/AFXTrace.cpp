@@ -1,14 +1,15 @@
 #include "diag/AFXTrace.h"
 
+#include "platform/base/SpinPause.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Format.h"
 #include "profile/AFXProfile.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <chrono>
 #include <mutex>
 
 namespace {
@@ -323,14 +324,6 @@ void countWritten() {
                          std::memory_order_relaxed);
 }
 
-void relaxWhileSpinning() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 } // namespace
 
 void AFXTrace::WriteLine(const PendingTraceLine& line) {
@@ -413,7 +406,7 @@ void AFXTrace::WriteQueued(PendingTraceLine& own) {
             return;
         }
         if (++nSpins % 16 != 0) {
-            relaxWhileSpinning();
+            afx::platform::relaxWhileSpinning();
             continue;
         }
         const auto now = std::chrono::steady_clock::now();

@@ -81,7 +81,7 @@ void DesktopMirror::windowCreated(const BackendWindow& window) {
         lastChange_ = changeTime();
         // Made in its place, so that the class name and title are copied once.
         Window& entry = windows_.insert(window.hwnd);
-        entry.className = &*classNames_.emplace(window.className).first;
+        entry.className = &classNames_.intern(window.className);
         entry.title = window.title;
         entry.state = (window.visible ? kDesktopVisible : 0) | kDesktopEnabled;
         entry.created =

@@ -19,13 +19,13 @@
 #include "platform/backend/DesktopChannel.h"
 #include "platform/backend/DesktopDirectory.h"
 #include "platform/base/HandleSlots.h"
+#include "platform/base/NameTable.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,9 +96,7 @@ private:
     std::mutex writing_; // held while this process's records are written or removed
     std::mutex mutex_;   // guards the rest
     HandleSlots<Window> windows_{HandleKind::Window}; // at each window's slot: no allocation each
-    // Every class name a window has been published with; the names are few (a program's window
-    // classes), kept for the life of the process so that an entry can point at its own.
-    std::set<std::string, std::less<>> classNames_;
+    NameTable classNames_; // of every window made, for the life of the process
     // In the order they fall due, which is the order they were made: the delay is the same
     // for all.
     std::deque<Quiet> quiet_;

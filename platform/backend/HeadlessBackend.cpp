@@ -11,7 +11,7 @@ void HeadlessBackend::createWindow(const BackendWindow& window) {
     std::lock_guard lock(mutex_);
     Entry& entry = windows_.insert(window.hwnd);
     entry.title = window.title;
-    entry.className = &*classNames_.emplace(window.className).first;
+    entry.className = &classNames_.intern(window.className);
     entry.parent = window.parent;
     entry.rect = window.rect;
     entry.visible = window.visible;

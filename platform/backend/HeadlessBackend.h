@@ -10,9 +10,9 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/base/HandleSlots.h"
+#include "platform/base/NameTable.h"
 
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace afx::platform {
@@ -77,9 +77,7 @@ private:
 
     mutable std::mutex mutex_;
     HandleSlots<Entry> windows_{HandleKind::Window}; // at each window's slot: no allocation each
-    // Every class name a window was made with; the names are few (a program's window classes),
-    // kept for the life of the backend so that an entry can point at its own.
-    std::set<std::string, std::less<>> classNames_;
+    NameTable classNames_; // of every window made, for the life of the backend
     HWND active_ = nullptr;
     HWND top_ = nullptr;
     std::vector<FileDialogRequest> fileDialogs_;

@@ -1,7 +1,11 @@
 #include "platform/user/QueueWake.h"
 
+#include "platform/base/SpinPause.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -49,75 +53,59 @@ void QueueWake::wait_until(std::unique_lock<std::mutex>& lock, Clock::time_point
             fallback_.wait_until(lock, until);
         return;
     }
-    if (until == Clock::time_point::max()) {
-        pollOnce(lock, nullptr);
-        return;
-    }
-    // The caller looks again when it wakes, so a far deadline may be cut short.
-    auto left = std::clamp<Clock::duration>(until - Clock::now(), Clock::duration::zero(),
-                                            std::chrono::hours(24));
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    timespec timeout{time_t(ns / 1000000000), long(ns % 1000000000)};
-    pollOnce(lock, &timeout);
+    pollOnce(lock, until);
 }
 
 void QueueWake::lookIfDue(std::unique_lock<std::mutex>& lock, Clock::time_point now) {
     if (watches_.empty() || now - lastLook_ < kBusyLook || !ensureDescriptor())
         return;
-    timespec none{0, 0};
-    pollOnce(lock, &none);
+    pollOnce(lock, Clock::time_point::min());
 }
+
+namespace {
+
+// ppoll's timeout for a wait until `until`, in `out`: null for no limit, zero for a time gone
+// by. The caller looks again when it wakes, so a far deadline may be cut short.
+const timespec* timeoutFor(Clock::time_point until, timespec& out) {
+    if (until == Clock::time_point::max())
+        return nullptr;
+    const auto now = Clock::now();
+    const auto left = until <= now ? Clock::duration::zero()
+                                   : std::min<Clock::duration>(until - now, std::chrono::hours(24));
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    out = timespec{time_t(ns / 1000000000), long(ns % 1000000000)};
+    return &out;
+}
+
+} // namespace
 
 bool QueueWake::spinUntilWoken(Clock::time_point until) {
     for (unsigned spins = 0;; ++spins) {
         if (state_.load(std::memory_order_acquire) == State::Awake)
             return true;
         // The clock is read every so often: it costs more than a look at the state.
-        if (spins % 64 == 63 && Clock::now() >= until)
+        if (spins % 64 == 0 && Clock::now() >= until)
             return false;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
+        relaxWhileSpinning();
     }
 }
 
-void QueueWake::pollOnce(std::unique_lock<std::mutex>& lock, const timespec* timeout) {
+void QueueWake::pollOnce(std::unique_lock<std::mutex>& lock, Clock::time_point until) {
     const int wakeFd = eventFd_.load(std::memory_order_relaxed);
+    timespec timeout{};
     if (watches_.empty()) {
         pollfd p{wakeFd, POLLIN, 0};
         // Set under the lock, where the thread last looked at its queue: a wake that comes after
         // that finds the thread spinning or sleeping, never awake.
         state_.store(State::Spinning);
         lock.unlock();
-        // A wait shorter than the spin does not spin: its timeout stays what it was.
-        const bool spins = !timeout || timeout->tv_sec > 0 ||
-                           timeout->tv_nsec >= std::chrono::nanoseconds(kSpin).count();
-        timespec left{};
-        if (spins) {
-            const auto start = Clock::now();
-            if (spinUntilWoken(start + kSpin)) {
-                lock.lock();
-                return;
-            }
-            if (timeout) {
-                // What is left of the timeout after the spin.
-                const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                       Clock::now() - start)
-                                       .count();
-                long long ns = (long long)timeout->tv_sec * 1000000000LL + timeout->tv_nsec - spent;
-                ns = std::max(ns, 0LL);
-                left = timespec{time_t(ns / 1000000000LL), long(ns % 1000000000LL)};
-                timeout = &left;
-            }
-        }
         State spinning = State::Spinning;
-        if (!state_.compare_exchange_strong(spinning, State::Sleeping)) {
-            lock.lock(); // woken as the spin ended
+        if (spinUntilWoken(std::min(until, Clock::now() + kSpin)) ||
+            !state_.compare_exchange_strong(spinning, State::Sleeping)) {
+            lock.lock(); // woken while spinning, or as the spin ended
             return;
         }
-        int n = ::ppoll(&p, 1, timeout, nullptr);
+        int n = ::ppoll(&p, 1, timeoutFor(until, timeout), nullptr);
         state_.store(State::Awake);
         if (n > 0 && (p.revents & POLLIN)) {
             std::uint64_t count = 0;
@@ -135,11 +123,11 @@ void QueueWake::pollOnce(std::unique_lock<std::mutex>& lock, const timespec* tim
     fds.push_back({wakeFd, POLLIN, 0});
     for (const auto& w : polled)
         fds.push_back({w->fd, POLLIN, 0});
-    const bool sleeps = !timeout || timeout->tv_sec != 0 || timeout->tv_nsec != 0;
-    if (sleeps)
+    const timespec* limit = timeoutFor(until, timeout);
+    if (!limit || limit->tv_sec != 0 || limit->tv_nsec != 0)
         state_.store(State::Sleeping);
     lock.unlock();
-    int n = ::ppoll(fds.data(), fds.size(), timeout, nullptr);
+    int n = ::ppoll(fds.data(), fds.size(), limit, nullptr);
     state_.store(State::Awake);
     bool invalid = false;
     if (n > 0) {

@@ -15,11 +15,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <poll.h>
 #include <vector>
 
 namespace afx::platform {
@@ -82,9 +80,9 @@ public:
 
 private:
     bool ensureDescriptor();
-    // One poll of the eventfd and the watches, with the lock let go; timeout as ppoll's (null:
-    // no limit).
-    void pollOnce(std::unique_lock<std::mutex>& lock, const timespec* timeout);
+    // One poll of the eventfd and the watches, with the lock let go, until woken or `until`
+    // (max: no limit; a time gone by: a look that does not sleep).
+    void pollOnce(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point until);
 
     // Without an eventfd (none could be made) the thread sleeps on this, and watches nothing.
     std::condition_variable fallback_;
@@ -97,9 +95,6 @@ private:
     // Spins until woken or `until`, with the lock let go; true when woken.
     bool spinUntilWoken(std::chrono::steady_clock::time_point until);
     std::vector<std::shared_ptr<DescriptorWatch>> watches_;
-    // The waiter's own scratch, kept for its capacity: what one poll looks at.
-    std::vector<std::shared_ptr<DescriptorWatch>> polled_;
-    std::vector<pollfd> fds_;
     std::chrono::steady_clock::time_point lastLook_{};
 };
 
